@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "name.h"
+
+// One name/value record. A plain aggregate: a fresh Pair holds the empty name and 0.
+struct Pair {
+  NameField name{};
+  std::int32_t value = 0;
+
+  // Copies at most 20 characters of text and the terminator.
+  Pair& setName(const char* text) noexcept;
+  void setValue(std::int32_t newValue) noexcept;
+};
+
+// Prints the prompt "oper vvoda" on standard output, then reads a name and a value from in.
+// A word longer than a name fails the stream and leaves the name empty; a value that is not a
+// decimal number in range fails the stream and leaves the value as it was.
+std::istream& operator>>(std::istream& in, Pair& pair);
+
+// Writes "name = value" and a line end, and flushes.
+std::ostream& operator<<(std::ostream& out, const Pair& pair);

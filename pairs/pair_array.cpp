@@ -1,0 +1,183 @@
+#include "pair_array.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+constexpr std::int32_t maxSlots = std::numeric_limits<std::int32_t>::max();
+
+std::size_t toSize(std::int32_t n) noexcept { return static_cast<std::size_t>(n); }
+
+}  // namespace
+
+// Slots live in malloc'd storage: calloc hands out zeroed pages lazily, so a table costs memory
+// only as it fills, and realloc can grow it in place. Pair is an aggregate of plain fields, so
+// the allocation itself brings the slots into being.
+void PairArray::ReleaseSlots::operator()(Pair* slots) const noexcept {
+  std::free(slots);  // NOLINT(*-no-malloc,*-owning-memory)
+}
+
+PairArray::Slots PairArray::allocateSlots(std::int32_t n) noexcept {
+  if (n <= 0) {
+    return nullptr;
+  }
+  // NOLINTNEXTLINE(*-no-malloc,*-owning-memory)
+  return Slots(static_cast<Pair*>(std::calloc(toSize(n), sizeof(Pair))));
+}
+
+PairArray::PairArray() noexcept { std::printf("Defualt constructor is done!\n"); }
+
+PairArray::PairArray(std::int32_t n) noexcept {
+  init(n);
+  std::printf("constructor is done!\n");
+}
+
+PairArray::PairArray(const PairArray& source) noexcept {
+  assign(source);
+  std::printf("copy constructor is done\n");
+}
+
+// assign handles self-assignment.
+PairArray& PairArray::operator=(const PairArray& source) noexcept {  // NOLINT(cert-oop54-cpp)
+  assign(source);
+  return *this;
+}
+
+PairArray::~PairArray() {
+  data.reset();
+  std::printf("Destructor is done\n");
+}
+
+bool PairArray::canHold(std::int32_t n) noexcept { return n == 0 || allocateSlots(n) != nullptr; }
+
+bool PairArray::init(std::int32_t n) noexcept {
+  const std::int32_t granted = std::max(n, 0);
+  Slots fresh = allocateSlots(granted);
+  if (granted > 0 && !fresh) {
+    return false;
+  }
+  data = std::move(fresh);
+  capacity = allocated = granted;
+  count = 0;
+  return granted == n;
+}
+
+bool PairArray::assign(const PairArray& source) noexcept {
+  if (&source == this) {
+    return true;
+  }
+  Slots fresh = allocateSlots(source.capacity);
+  if (source.capacity > 0 && !fresh) {
+    return false;
+  }
+  std::copy_n(source.data.get(), source.count, fresh.get());
+  data = std::move(fresh);
+  capacity = allocated = source.capacity;
+  count = source.count;
+  return true;
+}
+
+// Grows the storage geometrically, so that a run of addSlot calls costs amortised constant time
+// each; when doubling is out of reach it settles for exactly what is wanted.
+bool PairArray::reserve(std::int32_t wanted) noexcept {
+  if (wanted <= allocated) {
+    return true;
+  }
+  const auto growTo = [this](std::int32_t size) {
+    // NOLINTNEXTLINE(*-no-malloc,*-owning-memory)
+    auto* grown = static_cast<Pair*>(std::realloc(data.get(), toSize(size) * sizeof(Pair)));
+    if (grown == nullptr) {
+      return false;  // realloc has left the old storage as it was
+    }
+    static_cast<void>(data.release());  // realloc has already moved it into grown
+    data.reset(grown);
+    allocated = size;
+    return true;
+  };
+  const std::int32_t doubled = allocated > maxSlots / 2 ? maxSlots : allocated * 2;
+  return growTo(std::max(wanted, doubled)) || growTo(wanted);
+}
+
+PairArray& PairArray::addSlot(const PairArray& source) noexcept {
+  if (source.capacity == maxSlots) {
+    return *this;
+  }
+  const std::int32_t wanted = std::max(source.capacity + 1, count);
+  if (reserve(wanted)) {
+    capacity = wanted;
+  }
+  return *this;
+}
+
+PairArray& PairArray::setPair(const Pair& pair) noexcept {
+  insert(pair.name.data(), pair.value);
+  return *this;
+}
+
+std::int32_t PairArray::insert(const char* name, std::int32_t value) noexcept {
+  if (!fitsName(name)) {
+    return tableFull;
+  }
+  if (Pair* slot = find(name)) {
+    slot->setValue(value);
+    return valueReplaced;
+  }
+  if (count >= capacity) {
+    return tableFull;
+  }
+  Pair& slot = data[toSize(count)];
+  slot.setName(name);
+  slot.setValue(value);
+  ++count;
+  return pairAppended;
+}
+
+std::int32_t PairArray::valueByName(const char* name) const noexcept {
+  const Pair* slot = find(name);
+  return slot != nullptr ? slot->value : 0;
+}
+
+const char* PairArray::nameByValue(std::int32_t value) const noexcept {
+  const auto filled = pairs();
+  const auto slot =
+      std::find_if(filled.begin(), filled.end(), [value](const Pair& pair) { return pair.value == value; });
+  return slot != filled.end() ? slot->name.data() : noName;
+}
+
+bool PairArray::get(const char* name, std::int32_t& value) const noexcept {
+  bool found = false;
+  for (const Pair& pair : pairs()) {
+    if (namesMatch(pair.name, name)) {
+      value = pair.value;
+      found = true;
+    }
+  }
+  return found;
+}
+
+std::span<const Pair> PairArray::pairs() const noexcept { return {data.get(), toSize(count)}; }
+
+Pair* PairArray::find(const char* name) const noexcept {
+  Pair* const first = data.get();
+  Pair* const last = first + count;
+  Pair* const slot =
+      std::find_if(first, last, [name](const Pair& pair) { return namesMatch(pair.name, name); });
+  return slot != last ? slot : nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const PairArray& array) {
+  for (const Pair& pair : array.pairs()) {
+    out << pair << std::endl;
+  }
+  return out;
+}
+
+void printCompact(const PairArray& array) {
+  for (const Pair& pair : array.pairs()) {
+    std::printf("%s=%d ", pair.name.data(), pair.value);
+  }
+  std::printf("\n");
+}

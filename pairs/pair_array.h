@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <iosfwd>
+#include <memory>
+#include <span>
+
+#include "pair.h"
+
+// The text nameByValue returns when no pair holds the value. Callers test for it by identity.
+inline constexpr char noName[] = "no";  // NOLINT(*-avoid-c-arrays): one object, compared by address
+
+// A table of name/value pairs with a fixed capacity and unique names. Slots fill from the front
+// and keep their order. Construction and destruction print a trace line.
+//
+// No operation throws. Storage that cannot be had leaves an array empty (construction) or
+// unchanged (init, assign, addSlot), and the operations that can fail say so.
+class PairArray {
+ public:
+  // insert's results.
+  static constexpr std::int32_t tableFull = 0;
+  static constexpr std::int32_t pairAppended = 1;
+  static constexpr std::int32_t valueReplaced = 2;
+
+  PairArray() noexcept;
+  // A negative capacity, or one whose storage cannot be had, gives an empty array of capacity 0.
+  explicit PairArray(std::int32_t n) noexcept;
+  PairArray(const PairArray& source) noexcept;
+  PairArray& operator=(const PairArray& source) noexcept;
+  ~PairArray();
+
+  // Whether storage for n slots can be had now.
+  [[nodiscard]] static bool canHold(std::int32_t n) noexcept;
+
+  // Empties the array and gives it capacity n. False, and nothing changed, when the storage
+  // cannot be had; a negative n gives capacity 0 and false.
+  bool init(std::int32_t n) noexcept;
+  // Copy assignment that reports whether it took place; on false the array is as it was.
+  bool assign(const PairArray& source) noexcept;
+  // Capacity becomes the source's plus one, never below count. Unchanged when storage fails.
+  PairArray& addSlot(const PairArray& source) noexcept;
+
+  PairArray& setPair(const Pair& pair) noexcept;
+  // tableFull, pairAppended or valueReplaced. A name longer than 20 characters stores nothing.
+  std::int32_t insert(const char* name, std::int32_t value) noexcept;
+
+  // 0 when no pair has the name.
+  [[nodiscard]] std::int32_t valueByName(const char* name) const noexcept;
+  // The name field of the first pair holding value, or noName. Valid until the storage changes.
+  [[nodiscard]] const char* nameByValue(std::int32_t value) const noexcept;
+  // Stores the value of the pair with that name in value; false, value untouched, if none has it.
+  bool get(const char* name, std::int32_t& value) const noexcept;
+
+  [[nodiscard]] std::int32_t getCapacity() const noexcept { return capacity; }
+  [[nodiscard]] std::int32_t getCount() const noexcept { return count; }
+  [[nodiscard]] std::span<const Pair> pairs() const noexcept;
+
+ private:
+  struct ReleaseSlots {
+    void operator()(Pair* slots) const noexcept;
+  };
+  using Slots = std::unique_ptr<Pair[], ReleaseSlots>;  // NOLINT(*-avoid-c-arrays)
+
+  static Slots allocateSlots(std::int32_t n) noexcept;
+  bool reserve(std::int32_t wanted) noexcept;
+  [[nodiscard]] Pair* find(const char* name) const noexcept;
+
+  Slots data;
+  std::int32_t capacity = 0;
+  std::int32_t count = 0;
+  std::int32_t allocated = 0;  // slots the storage holds; capacity never exceeds it
+};
+
+// Every pair in its output form, each followed by an empty line.
+std::ostream& operator<<(std::ostream& out, const PairArray& array);
+
+// Every pair as "name=value " on one line, then the line end, on standard output.
+void printCompact(const PairArray& array);

@@ -1,0 +1,384 @@
+#include "pair_array.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/capture.h"
+#include "support/memory_limit.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+
+Entries entriesOf(const PairArray& array) {
+  Entries entries;
+  for (const Pair& pair : array.pairs()) {
+    entries.emplace_back(pair.name.data(), pair.value);
+  }
+  return entries;
+}
+
+void setAll(PairArray& array, const Entries& entries) {
+  for (const auto& [name, value] : entries) {
+    Pair pair{};
+    pair.setName(name.c_str());
+    pair.setValue(value);
+    array.setPair(pair);
+  }
+}
+
+std::string streamListing(const PairArray& array) {
+  std::ostringstream out;
+  out << array;
+  return out.str();
+}
+
+// Builds an array quietly: the trace lines of construction are tested on their own.
+struct Table {
+  std::string trace;
+  PairArray* array = nullptr;
+  explicit Table(std::int32_t capacity, const Entries& entries = {}) {
+    trace = capturedStdout([&] { array = new PairArray(capacity); });
+    setAll(*array, entries);
+  }
+  ~Table() {
+    capturedStdout([&] { delete array; });
+  }
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  PairArray& operator*() const { return *array; }
+  PairArray* operator->() const { return array; }
+};
+
+TEST(PairArrayTrace, EachConstructionAndDestructionPrintsItsLine) {
+  EXPECT_EQ(capturedStdout([] { const PairArray empty; }),
+            "Defualt constructor is done!\nDestructor is done\n");
+  EXPECT_EQ(capturedStdout([] { const PairArray sized(3); }), "constructor is done!\nDestructor is done\n");
+  const Table source(2, {{"a", 1}});
+  EXPECT_EQ(capturedStdout([&] { const PairArray copy(*source); }),
+            "copy constructor is done\nDestructor is done\n");
+}
+
+TEST(PairArrayTrace, OtherOperationsPrintNothing) {
+  const Table source(2, {{"a", 1}});
+  Table target(1);
+  const std::string shown = capturedStdout([&] {
+    *target = *source;
+    target->addSlot(*target);
+    Pair pair{};
+    pair.setName("b");
+    target->setPair(pair);
+    target->insert("c", 3);
+    static_cast<void>(target->valueByName("a"));
+    static_cast<void>(target->nameByValue(1));
+    std::int32_t value = 0;
+    target->get("a", value);
+    target->init(4);
+  });
+  EXPECT_EQ(shown, "");
+}
+
+TEST(PairArray, DefaultConstructedIsEmptyWithoutStorage) {
+  std::string shown;
+  {
+    const std::string built = capturedStdout([&] {
+      const PairArray empty;
+      EXPECT_EQ(empty.getCapacity(), 0);
+      EXPECT_EQ(empty.getCount(), 0);
+      EXPECT_EQ(empty.pairs().data(), nullptr);
+    });
+    EXPECT_NE(built.find("Destructor is done\n"), std::string::npos);
+  }
+}
+
+TEST(PairArray, CapacityZeroHoldsNothingUntilAddSlot) {
+  Table table(0);
+  setAll(*table, {{"a", 1}});
+  EXPECT_EQ(table->getCount(), 0);
+  EXPECT_EQ(streamListing(*table), "");
+  EXPECT_EQ(capturedStdout([&] { printCompact(*table); }), "\n");
+
+  table->addSlot(*table);
+  setAll(*table, {{"a", 1}, {"b", 2}});
+  EXPECT_EQ(table->getCapacity(), 1);
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 1}}));
+}
+
+TEST(PairArray, FullArrayIgnoresNewNamesButReplacesPresentOnes) {
+  Table table(2, {{"a", 1}, {"b", 2}});
+  setAll(*table, {{"c", 3}});
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 1}, {"b", 2}}));
+
+  setAll(*table, {{"a", 9}});
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 9}, {"b", 2}}));
+}
+
+TEST(PairArray, NamesMatchWithCaseAndWholeWord) {
+  Table table(4, {{"Ab", 1}, {"ab", 2}, {"abc", 3}});
+  EXPECT_EQ(entriesOf(*table), (Entries{{"Ab", 1}, {"ab", 2}, {"abc", 3}}));
+  EXPECT_EQ(table->valueByName("ab"), 2);
+  EXPECT_EQ(table->valueByName("a"), 0);
+  EXPECT_EQ(table->valueByName("abcd"), 0);
+}
+
+TEST(PairArray, ListingsAreExact) {
+  const Table table(2, {{"a", 1}, {"b", 2}});
+  EXPECT_EQ(streamListing(*table), "a = 1\n\nb = 2\n\n");
+  EXPECT_EQ(capturedStdout([&] { printCompact(*table); }), "a=1 b=2 \n");
+
+  const Table negative(1, {{"n", -2147483647 - 1}});
+  EXPECT_EQ(capturedStdout([&] { printCompact(*negative); }), "n=-2147483648 \n");
+}
+
+TEST(PairArray, NameByValueGivesFirstHolderOrNoName) {
+  const Table table(4, {{"x", 7}, {"y", 7}, {"no", 5}});
+  EXPECT_STREQ(table->nameByValue(7), "x");
+
+  // A pair named "no" is found: what comes back is its own field, not noName.
+  const char* found = table->nameByValue(5);
+  EXPECT_NE(found, noName);
+  EXPECT_STREQ(found, "no");
+  EXPECT_EQ(found, table->pairs()[2].name.data());
+
+  EXPECT_EQ(table->nameByValue(8), noName);
+}
+
+TEST(PairArray, ValueZeroLooksAbsentToValueByNameButNotToGet) {
+  const Table table(2, {{"zero", 0}});
+  EXPECT_EQ(table->valueByName("zero"), 0);
+  EXPECT_EQ(table->valueByName("none"), 0);
+
+  std::int32_t value = 55;
+  EXPECT_TRUE(table->get("zero", value));
+  EXPECT_EQ(value, 0);
+
+  value = 55;
+  EXPECT_FALSE(table->get("none", value));
+  EXPECT_EQ(value, 55);
+}
+
+TEST(PairArray, InsertReportsWhichWayItWent) {
+  struct Step {
+    const char* name;
+    std::int32_t value;
+    std::int32_t result;
+  };
+  Table table(2);
+  for (const Step& step : {Step{"a", 1, PairArray::pairAppended}, Step{"a", 4, PairArray::valueReplaced},
+                           Step{"b", 2, PairArray::pairAppended}, Step{"c", 3, PairArray::tableFull},
+                           Step{"b", 5, PairArray::valueReplaced}}) {
+    EXPECT_EQ(table->insert(step.name, step.value), step.result) << step.name;
+  }
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 4}, {"b", 5}}));
+  EXPECT_EQ(PairArray::tableFull, 0);
+  EXPECT_EQ(PairArray::pairAppended, 1);
+  EXPECT_EQ(PairArray::valueReplaced, 2);
+}
+
+TEST(PairArray, InsertRefusesNamesLongerThanTwenty) {
+  Table table(2);
+  EXPECT_EQ(table->insert("abcdefghijklmnopqrstu", 1), PairArray::tableFull);
+  EXPECT_EQ(table->getCount(), 0);
+  EXPECT_EQ(table->insert("abcdefghijklmnopqrst", 1), PairArray::pairAppended);
+  // A longer text never matches a stored name of twenty characters.
+  EXPECT_EQ(table->valueByName("abcdefghijklmnopqrstu"), 0);
+}
+
+TEST(PairArrayCopy, SelfAssignmentChangesNothing) {
+  Table table(2, {{"a", 1}});
+  PairArray& same = *table;
+  EXPECT_EQ(capturedStdout([&] { *table = same; }), "");
+  EXPECT_TRUE(table->assign(same));
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 1}}));
+  EXPECT_EQ(table->getCapacity(), 2);
+}
+
+TEST(PairArrayCopy, AssignmentReplacesContentsAndStaysIndependent) {
+  Table source(3, {{"a", 1}, {"b", 2}});
+  Table target(1, {{"old", 9}});
+
+  *target = *source;
+  EXPECT_EQ(target->getCapacity(), 3);
+  EXPECT_EQ(entriesOf(*target), (Entries{{"a", 1}, {"b", 2}}));
+
+  setAll(*source, {{"a", 10}, {"c", 3}});
+  setAll(*target, {{"b", 20}});
+  EXPECT_EQ(entriesOf(*source), (Entries{{"a", 10}, {"b", 2}, {"c", 3}}));
+  EXPECT_EQ(entriesOf(*target), (Entries{{"a", 1}, {"b", 20}}));
+}
+
+TEST(PairArrayCopy, AssignmentIntoDefaultConstructedArray) {
+  const Table source(2, {{"a", 1}});
+  std::string shown = capturedStdout([&] {
+    PairArray target;
+    target = *source;
+    EXPECT_EQ(entriesOf(target), (Entries{{"a", 1}}));
+  });
+  EXPECT_EQ(shown, "Defualt constructor is done!\nDestructor is done\n");
+}
+
+TEST(PairArrayCopy, CopyConstructionIsIndependent) {
+  Table source(2, {{"a", 1}});
+  capturedStdout([&] {
+    PairArray copy(*source);
+    EXPECT_EQ(copy.getCapacity(), 2);
+    setAll(copy, {{"b", 2}});
+    setAll(*source, {{"a", 5}});
+    EXPECT_EQ(entriesOf(copy), (Entries{{"a", 1}, {"b", 2}}));
+  });
+  EXPECT_EQ(entriesOf(*source), (Entries{{"a", 5}}));
+}
+
+TEST(PairArrayGrowth, AddSlotRaisesCapacityByOneAndKeepsPairs) {
+  Table table(1, {{"a", 1}});
+  table->addSlot(*table);
+  table->addSlot(*table);
+  EXPECT_EQ(table->getCapacity(), 3);
+  setAll(*table, {{"b", 2}, {"c", 3}, {"d", 4}});
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
+TEST(PairArrayGrowth, ManyAddSlotsKeepEveryPairInItsSlot) {
+  Table table(0);
+  Entries expected;
+  for (std::int32_t i = 0; i < 1000; ++i) {
+    table->addSlot(*table);
+    const std::string name = std::to_string(i) + "n";
+    ASSERT_EQ(table->insert(name.c_str(), i), PairArray::pairAppended);
+    expected.emplace_back(name, i);
+  }
+  EXPECT_EQ(table->getCapacity(), 1000);
+  EXPECT_EQ(entriesOf(*table), expected);
+}
+
+TEST(PairArrayGrowth, AddSlotFromSmallerSourceNeverDropsBelowCount) {
+  Table table(3, {{"a", 1}, {"b", 2}, {"c", 3}});
+  const Table small(0);
+  table->addSlot(*small);
+  EXPECT_EQ(table->getCapacity(), 3);
+  EXPECT_EQ(entriesOf(*table), (Entries{{"a", 1}, {"b", 2}, {"c", 3}}));
+
+  const Table larger(5);
+  table->addSlot(*larger);
+  EXPECT_EQ(table->getCapacity(), 6);
+}
+
+TEST(PairArrayInit, EmptiesAndSetsCapacity) {
+  Table table(1, {{"a", 1}});
+  EXPECT_TRUE(table->init(2));
+  EXPECT_EQ(table->getCount(), 0);
+  EXPECT_EQ(table->getCapacity(), 2);
+  setAll(*table, {{"x", 1}, {"y", 2}});
+  EXPECT_EQ(entriesOf(*table), (Entries{{"x", 1}, {"y", 2}}));
+}
+
+TEST(PairArrayInit, NegativeCapacityGivesAnEmptyArray) {
+  const Table negative(-5);
+  EXPECT_EQ(negative.trace, "constructor is done!\n");
+  EXPECT_EQ(negative->getCapacity(), 0);
+
+  Table table(1, {{"a", 1}});
+  EXPECT_FALSE(table->init(-1));
+  EXPECT_EQ(table->getCapacity(), 0);
+  EXPECT_EQ(table->getCount(), 0);
+  EXPECT_FALSE(PairArray::canHold(-1));
+  EXPECT_TRUE(PairArray::canHold(0));
+  EXPECT_TRUE(PairArray::canHold(10));
+}
+
+// Maps all the address space that is left, in shrinking blocks down to a page, and gives it back
+// at the end. Mapped directly, because malloc keeps reserves of its own.
+class AddressSpaceFiller {
+ public:
+  AddressSpaceFiller() noexcept {
+    for (std::size_t size = std::size_t{1} << 24U; size >= pageSize; size /= 2) {
+      while (used < blocks.size()) {
+        void* block = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) {
+          break;
+        }
+        blocks.at(used++) = {block, size};
+      }
+    }
+  }
+  ~AddressSpaceFiller() {
+    for (std::size_t i = 0; i < used; ++i) {
+      munmap(blocks.at(i).first, blocks.at(i).second);
+    }
+  }
+  AddressSpaceFiller(const AddressSpaceFiller&) = delete;
+  AddressSpaceFiller& operator=(const AddressSpaceFiller&) = delete;
+
+ private:
+  static constexpr std::size_t pageSize = 4096;
+  std::array<std::pair<void*, std::size_t>, 4096> blocks{};
+  std::size_t used = 0;
+};
+
+// Storage that cannot be had: every operation answers plainly and the process goes on.
+TEST(PairArrayMemory, StorageThatCannotBeHadLeavesArraysWhole) {
+  if (!addressSpaceLimitsWork()) {
+    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  }
+  constexpr std::size_t limit = std::size_t{512} << 20U;
+  constexpr std::int32_t bigCapacity = 12'000'000;  // about 336 MiB of slots: one fits, two do not
+
+  const std::string report = runWithAddressSpaceLimit(limit, [] {
+    std::string problems;
+    auto expect = [&problems](bool ok, const char* what) {
+      if (!ok) {
+        problems += what;
+        problems += "; ";
+      }
+    };
+    expect(!PairArray::canHold(2'000'000'000), "canHold of a huge capacity");
+
+    const PairArray huge(2'000'000'000);
+    expect(huge.getCapacity() == 0 && huge.getCount() == 0, "huge construction not empty");
+
+    PairArray big(bigCapacity);
+    expect(big.getCapacity() == bigCapacity, "big construction failed");
+    big.insert("kept", 1);
+
+    PairArray small(1);
+    small.insert("mine", 2);
+    expect(!small.assign(big), "assignment beyond the limit succeeded");
+    expect(small.getCapacity() == 1 && small.valueByName("mine") == 2,
+           "failed assignment changed the target");
+    small = big;
+    expect(small.getCapacity() == 1 && small.valueByName("mine") == 2, "failed operator= changed the target");
+
+    {
+      // The storage's last page may have room for a few more slots; past it, addSlot must fail.
+      const AddressSpaceFiller filler;
+      bool refused = false;
+      for (int call = 0; call < 1000 && !refused; ++call) {
+        const std::int32_t before = big.getCapacity();
+        big.addSlot(big);
+        refused = big.getCapacity() == before;
+        expect(refused || big.getCapacity() == before + 1, "addSlot grew by more than one");
+      }
+      expect(refused, "addSlot never ran out of storage");
+      expect(big.valueByName("kept") == 1 && big.getCount() == 1, "failed addSlot lost a pair");
+    }
+    const std::int32_t before = big.getCapacity();
+    big.addSlot(big);
+    expect(big.getCapacity() == before + 1, "addSlot failed once storage was free again");
+
+    expect(!small.init(bigCapacity), "init beyond the limit succeeded");
+    expect(small.getCapacity() == 1 && small.valueByName("mine") == 2, "failed init changed the array");
+
+    const PairArray copy(big);
+    expect(copy.getCapacity() == 0 && copy.getCount() == 0, "failed copy construction not empty");
+    return problems;
+  });
+  EXPECT_EQ(report, "");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "pair.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "support/capture.h"
+
+namespace {
+
+constexpr std::int32_t earlierValue = 99;
+
+struct ReadCase {
+  const char* input;
+  bool ok;
+  const char* name;
+  std::int32_t value;
+  const char* rest;  // what the next read would see
+};
+
+class PairInputForm : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(PairInputForm, ReadsOneNameAndOneValue) {
+  const ReadCase& c = GetParam();
+  std::istringstream in(c.input);
+  Pair pair{};
+  pair.setValue(earlierValue);
+
+  const std::string shown = capturedStdout([&] { in >> pair; });
+
+  EXPECT_EQ(shown, "oper vvoda");
+  EXPECT_EQ(static_cast<bool>(in), c.ok);
+  EXPECT_STREQ(pair.name.data(), c.name);
+  EXPECT_EQ(pair.value, c.value);
+  in.clear();
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PairInputForm,
+                         testing::Values(ReadCase{"alpha 42", true, "alpha", 42, ""},
+                                         ReadCase{"beta\n-7\nnext", true, "beta", -7, "\nnext"},
+                                         ReadCase{"  \n\t plus +5", true, "plus", 5, ""},
+                                         ReadCase{"max 2147483647", true, "max", 2147483647, ""},
+                                         ReadCase{"min -2147483648", true, "min", -2147483647 - 1, ""},
+                                         ReadCase{"digits 12abc", true, "digits", 12, "abc"},
+                                         ReadCase{"abcdefghijklmnopqrst 1", true, "abcdefghijklmnopqrst", 1,
+                                                  ""},
+                                         // Failures keep the value and leave what was not taken.
+                                         ReadCase{"gamma xyz", false, "gamma", earlierValue, "xyz"},
+                                         ReadCase{"over 2147483648 x", false, "over", earlierValue, " x"},
+                                         ReadCase{"under -2147483649", false, "under", earlierValue, ""},
+                                         ReadCase{"sign -", false, "sign", earlierValue, ""},
+                                         ReadCase{"solo", false, "solo", earlierValue, ""},
+                                         ReadCase{"", false, "", earlierValue, ""},
+                                         ReadCase{" \n \n", false, "", earlierValue, ""},
+                                         // A word too long for a name is consumed whole and fails at once.
+                                         ReadCase{"abcdefghijklmnopqrstu 5", false, "", earlierValue, " 5"},
+                                         ReadCase{"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n7",
+                                                  false, "", earlierValue, "\n7"}));
+
+TEST(PairInputFormTypeAhead, SecondPairOnTheLineIsReadWithoutWaiting) {
+  std::istringstream in("x1 2 y3 4\n");
+  Pair pair{};
+
+  const std::string shown = capturedStdout([&] {
+    in >> pair;
+    EXPECT_STREQ(pair.name.data(), "x1");
+    EXPECT_EQ(pair.value, 2);
+    in >> pair;
+  });
+
+  EXPECT_TRUE(in);
+  EXPECT_STREQ(pair.name.data(), "y3");
+  EXPECT_EQ(pair.value, 4);
+  EXPECT_EQ(shown, "oper vvodaoper vvoda");
+}
+
+TEST(PairInputFormFailure, FailedStreamStaysFailedForTheRecord) {
+  std::istringstream in("gamma xyz\ndelta 5\n");
+  Pair pair{};
+  pair.setValue(earlierValue);
+
+  const std::string shown = capturedStdout([&] {
+    in >> pair;
+    in >> pair;
+  });
+
+  EXPECT_FALSE(in);
+  EXPECT_STREQ(pair.name.data(), "");
+  EXPECT_EQ(pair.value, earlierValue);
+  EXPECT_EQ(shown, "oper vvodaoper vvoda");
+}
+
+TEST(PairRecord, FreshPairIsEmptyNameAndZero) {
+  const Pair pair{};
+  EXPECT_STREQ(pair.name.data(), "");
+  EXPECT_EQ(pair.value, 0);
+}
+
+TEST(PairRecord, SetNameKeepsAtMostTwentyCharacters) {
+  Pair pair{};
+  EXPECT_EQ(&pair.setName("abcdefghijklmnopqrstuvwxyz"), &pair);
+  EXPECT_STREQ(pair.name.data(), "abcdefghijklmnopqrst");
+  pair.setName("ab");
+  EXPECT_STREQ(pair.name.data(), "ab");
+}
+
+// Counts flushes, to see that the output form flushes after its line.
+class FlushCountingBuffer : public std::stringbuf {
+ public:
+  int flushes = 0;
+
+ protected:
+  int sync() override {
+    ++flushes;
+    return std::stringbuf::sync();
+  }
+};
+
+TEST(PairOutputForm, WritesNameValueLineAndFlushes) {
+  struct Case {
+    const char* name;
+    std::int32_t value;
+    const char* line;
+  };
+  for (const Case& c : {Case{"alpha", 42, "alpha = 42\n"}, Case{"b", -5, "b = -5\n"},
+                        Case{"min", -2147483647 - 1, "min = -2147483648\n"}}) {
+    FlushCountingBuffer buffer;
+    std::ostream out(&buffer);
+    Pair pair{};
+    pair.setName(c.name);
+    pair.setValue(c.value);
+
+    EXPECT_EQ(&(out << pair), &out);
+    EXPECT_EQ(buffer.str(), c.line);
+    EXPECT_EQ(buffer.flushes, 1);
+  }
+}
+
+}  // namespace
