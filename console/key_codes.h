@@ -1,0 +1,45 @@
+#pragma once
+
+// The codes the key reads return. A key that produces a character gives that character's code
+// (Unicode code point; ASCII for the plain keys). Keys that produce none get codes above every
+// code point, so the two never meet.
+namespace key {
+
+inline constexpr int closed = -1;  // the console cannot be read: none, hung up, or at its end
+
+inline constexpr int tab = 9;
+inline constexpr int enter = 13;
+inline constexpr int escape = 27;
+inline constexpr int backspace = 127;
+
+inline constexpr int lastCodePoint = 0x10FFFF;
+
+inline constexpr int specialBase = 0x110000;
+inline constexpr int up = specialBase + 1;
+inline constexpr int down = specialBase + 2;
+inline constexpr int right = specialBase + 3;
+inline constexpr int left = specialBase + 4;
+inline constexpr int home = specialBase + 5;
+inline constexpr int end = specialBase + 6;
+inline constexpr int pageUp = specialBase + 7;
+inline constexpr int pageDown = specialBase + 8;
+inline constexpr int insert = specialBase + 9;
+inline constexpr int del = specialBase + 10;
+inline constexpr int f1 = specialBase + 11;  // f1 to f12 are consecutive
+inline constexpr int f12 = f1 + 11;
+inline constexpr int unknownSequence = specialBase + 0x40;  // a complete escape sequence of no known key
+inline constexpr int invalidUtf8 = specialBase + 0x41;      // bytes that form no character
+
+// Alt with a key: Escape followed by that key's character.
+inline constexpr int altBase = 0x200000;
+constexpr int alt(int code) { return altBase + code; }
+
+constexpr int function(int n) { return f1 + n - 1; }
+
+// Whether echoing the key shows its character: printable ASCII and every code point from
+// U+00A0 on. Control characters and special keys have nothing to show.
+constexpr bool isPrintable(int code) {
+  return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= lastCodePoint);
+}
+
+}  // namespace key

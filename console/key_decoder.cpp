@@ -1,0 +1,267 @@
+#include "key_decoder.h"
+
+#include "key_codes.h"
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+
+bool isParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool isIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// Keys that CSI and SS3 share by their final byte.
+std::optional<int> cursorKey(std::uint8_t final) {
+  switch (final) {
+    case 'A':
+      return key::up;
+    case 'B':
+      return key::down;
+    case 'C':
+      return key::right;
+    case 'D':
+      return key::left;
+    case 'H':
+      return key::home;
+    case 'F':
+      return key::end;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return key::function(final - 'P' + 1);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The keys of "ESC [ n ~", by n.
+int tildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return key::home;
+    case 2:
+      return key::insert;
+    case 3:
+      return key::del;
+    case 4:
+    case 8:
+      return key::end;
+    case 5:
+      return key::pageUp;
+    case 6:
+      return key::pageDown;
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) {
+    return key::function(number - 10);
+  }
+  if (number >= 17 && number <= 21) {
+    return key::function(number - 11);
+  }
+  if (number == 23 || number == 24) {
+    return key::function(number - 12);
+  }
+  return key::unknownSequence;
+}
+
+}  // namespace
+
+std::optional<int> KeyDecoder::push(std::uint8_t byte) {
+  switch (state) {
+    case State::ground:
+      return fromGround(byte);
+    case State::escape:
+      return inEscape(byte);
+    case State::csi:
+      return inCsi(byte);
+    case State::linuxFunction:
+      return inLinuxFunction(byte);
+    case State::ss3:
+      return inSs3(byte);
+    case State::utf8:
+      return inUtf8(byte);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> KeyDecoder::quiet() {
+  switch (state) {
+    case State::ground:
+      return std::nullopt;
+    case State::escape:
+      return finish(key::escape);
+    case State::csi:
+      return finish(sawParameters || sawIntermediate ? key::unknownSequence : key::alt('['));
+    case State::ss3:
+      return finish(sawParameters ? key::unknownSequence : key::alt('O'));
+    case State::linuxFunction:
+      return finish(key::unknownSequence);
+    case State::utf8:
+      return finish(key::invalidUtf8);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> KeyDecoder::takePending() {
+  const std::optional<int> key = pending;
+  pending.reset();
+  return key;
+}
+
+std::optional<int> KeyDecoder::finish(int code) {
+  state = State::ground;
+  return code;
+}
+
+std::optional<int> KeyDecoder::breakOff(std::uint8_t byte) {
+  const std::optional<int> ended = quiet();
+  pending = fromGround(byte);
+  return ended;
+}
+
+std::optional<int> KeyDecoder::fromGround(std::uint8_t byte) {
+  if (byte == esc) {
+    state = State::escape;
+    return std::nullopt;
+  }
+  if (byte < 0x80) {
+    return byte;
+  }
+  return startUtf8(byte, false);
+}
+
+std::optional<int> KeyDecoder::inEscape(std::uint8_t byte) {
+  parameterLength = 0;
+  sawParameters = false;
+  sawIntermediate = false;
+  if (byte == '[') {
+    state = State::csi;
+    return std::nullopt;
+  }
+  if (byte == 'O') {
+    state = State::ss3;
+    return std::nullopt;
+  }
+  if (byte == esc) {
+    return breakOff(byte);
+  }
+  if (byte < 0x80) {
+    return finish(key::alt(byte));
+  }
+  const std::optional<int> invalid = startUtf8(byte, true);
+  if (invalid) {  // not a lead byte: the Escape stands alone
+    pending = invalid;
+    return key::escape;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> KeyDecoder::inCsi(std::uint8_t byte) {
+  if (!sawParameters && !sawIntermediate && byte == '[') {
+    state = State::linuxFunction;  // the Linux console's F1 to F5: ESC [ [ A to E
+    return std::nullopt;
+  }
+  if (isParameter(byte) && !sawIntermediate) {
+    sawParameters = true;
+    if (parameterLength < parameters.size()) {
+      parameters.at(parameterLength++) = static_cast<char>(byte);
+    }
+    return std::nullopt;
+  }
+  if (isIntermediate(byte)) {
+    sawIntermediate = true;
+    return std::nullopt;
+  }
+  if (isFinal(byte)) {
+    return finish(csiKey(byte));
+  }
+  return breakOff(byte);
+}
+
+int KeyDecoder::csiKey(std::uint8_t final) const {
+  if (sawIntermediate || parameterLength == parameters.size()) {
+    return key::unknownSequence;
+  }
+  // The first parameter names the key; a second one, the modifiers, is not told apart.
+  int number = 0;
+  bool hasNumber = false;
+  std::size_t at = 0;
+  for (; at < parameterLength && parameters.at(at) >= '0' && parameters.at(at) <= '9'; ++at) {
+    number = number * 10 + (parameters.at(at) - '0');
+    hasNumber = true;
+  }
+  if (at < parameterLength && parameters.at(at) != ';') {
+    return key::unknownSequence;  // a private or malformed parameter
+  }
+  if (final == '~') {
+    return hasNumber ? tildeKey(number) : key::unknownSequence;
+  }
+  if (hasNumber && number != 1) {
+    return key::unknownSequence;
+  }
+  return cursorKey(final).value_or(key::unknownSequence);
+}
+
+std::optional<int> KeyDecoder::inLinuxFunction(std::uint8_t byte) {
+  if (byte >= 'A' && byte <= 'E') {
+    return finish(key::function(byte - 'A' + 1));
+  }
+  if (isFinal(byte)) {
+    return finish(key::unknownSequence);
+  }
+  return breakOff(byte);
+}
+
+std::optional<int> KeyDecoder::inSs3(std::uint8_t byte) {
+  if (isParameter(byte)) {
+    sawParameters = true;  // a modifier, as some terminals send before the final byte
+    return std::nullopt;
+  }
+  if (isFinal(byte)) {
+    return finish(cursorKey(byte).value_or(key::unknownSequence));
+  }
+  return breakOff(byte);
+}
+
+// Accepts only the shortest form of each code point, and no surrogates: the ranges of the
+// second byte are what rule out overlong and out-of-range forms.
+std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
+  lowest = 0x80;
+  highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuationsLeft = 1;
+    codePoint = lead & 0x1FU;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuationsLeft = 2;
+    codePoint = lead & 0x0FU;
+    lowest = lead == 0xE0 ? 0xA0 : 0x80;
+    highest = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuationsLeft = 3;
+    codePoint = lead & 0x07U;
+    lowest = lead == 0xF0 ? 0x90 : 0x80;
+    highest = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return finish(key::invalidUtf8);
+  }
+  alt = withAlt;
+  state = State::utf8;
+  return std::nullopt;
+}
+
+std::optional<int> KeyDecoder::inUtf8(std::uint8_t byte) {
+  if (byte < lowest || byte > highest) {
+    return breakOff(byte);
+  }
+  codePoint = (codePoint << 6U) | (byte & 0x3FU);
+  lowest = 0x80;
+  highest = 0xBF;
+  if (--continuationsLeft > 0) {
+    return std::nullopt;
+  }
+  const auto code = static_cast<int>(codePoint);
+  return finish(alt ? key::alt(code) : code);
+}

@@ -1,0 +1,161 @@
+#include "key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "key_codes.h"
+
+namespace {
+
+// A quiet moment between bytes, as the reader reports when nothing more arrives in time.
+
+const std::string quiet = "\xFF\xFF";  // two marks: a quiet moment; one alone is the byte 0xFF
+
+// Feeds the bytes, a quiet moment at the end, and gives every key in order.
+std::vector<int> decode(const std::string& input) {
+  KeyDecoder decoder;
+  std::vector<int> keys;
+  const auto take = [&](std::optional<int> key) {
+    if (key) {
+      keys.push_back(*key);
+    }
+    if (const auto pending = decoder.takePending()) {
+      keys.push_back(*pending);
+    }
+  };
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input.compare(i, quiet.size(), quiet) == 0) {
+      take(decoder.quiet());
+      ++i;
+      continue;
+    }
+    take(decoder.push(static_cast<std::uint8_t>(input[i])));
+  }
+  take(decoder.quiet());
+  EXPECT_FALSE(decoder.midKey());
+  return keys;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+class KeyDecoding : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoding, GivesOneCodePerKey) {
+  const Case& c = GetParam();
+  EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
+}
+
+const std::string esc = "\x1B";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoding,
+    testing::Values(
+        // Plain keys.
+        Case{"letters", "aZs", {'a', 'Z', 's'}}, Case{"digit and space", "7 ", {'7', ' '}},
+        Case{"enter", "\r", {key::enter}}, Case{"line feed", "\n", {10}}, Case{"tab", "\t", {key::tab}},
+        Case{"backspace", "\x7F\b", {key::backspace, 8}}, Case{"ctrl-a and ctrl-z", "\x01\x1A", {1, 26}},
+        Case{"nul", std::string(1, '\0'), {0}},
+        // Escape.
+        Case{"escape alone", esc, {key::escape}},
+        Case{"escape then a letter after a pause", esc + quiet + "a", {key::escape, 'a'}},
+        Case{"two escapes", esc + esc, {key::escape, key::escape}}, Case{"alt+a", esc + "a", {key::alt('a')}},
+        Case{"alt+enter", esc + "\r", {key::alt(key::enter)}},
+        Case{"alt+[ alone", esc + "[", {key::alt('[')}}, Case{"alt+O alone", esc + "O", {key::alt('O')}},
+        Case{"alt+e acute", esc + "\xC3\xA9", {key::alt(0xE9)}},
+        // Cursor keys, CSI and SS3 forms.
+        Case{"csi arrows",
+             esc + "[A" + esc + "[B" + esc + "[C" + esc + "[D",
+             {key::up, key::down, key::right, key::left}},
+        Case{"ss3 arrows",
+             esc + "OA" + esc + "OB" + esc + "OC" + esc + "OD",
+             {key::up, key::down, key::right, key::left}},
+        Case{"ctrl+up", esc + "[1;5A", {key::up}},
+        Case{"home and end",
+             esc + "[H" + esc + "[F" + esc + "OH" + esc + "OF" + esc + "[1~" + esc + "[4~" + esc + "[7~" +
+                 esc + "[8~",
+             {key::home, key::end, key::home, key::end, key::home, key::end, key::home, key::end}},
+        Case{"editing keys",
+             esc + "[2~" + esc + "[3~" + esc + "[5~" + esc + "[6~" + esc + "[3;2~",
+             {key::insert, key::del, key::pageUp, key::pageDown, key::del}},
+        // Function keys in xterm, vt220 and Linux console forms.
+        Case{"f1-f4 ss3",
+             esc + "OP" + esc + "OQ" + esc + "OR" + esc + "OS",
+             {key::function(1), key::function(2), key::function(3), key::function(4)}},
+        Case{"f1-f4 csi with modifiers", esc + "[1;2P" + esc + "[1;5S", {key::function(1), key::function(4)}},
+        Case{"f1-f5 vt220",
+             esc + "[11~" + esc + "[12~" + esc + "[13~" + esc + "[14~" + esc + "[15~",
+             {key::function(1), key::function(2), key::function(3), key::function(4), key::function(5)}},
+        Case{"f6-f12",
+             esc + "[17~" + esc + "[18~" + esc + "[19~" + esc + "[20~" + esc + "[21~" + esc + "[23~" + esc +
+                 "[24~",
+             {key::function(6), key::function(7), key::function(8), key::function(9), key::function(10),
+              key::function(11), key::f12}},
+        Case{"f1-f5 linux console", esc + "[[A" + esc + "[[E", {key::function(1), key::function(5)}},
+        Case{"modified f5", esc + "[15;5~", {key::function(5)}},
+        // Unknown and broken sequences are swallowed whole, as one key.
+        Case{"unknown tilde number", esc + "[99~", {key::unknownSequence}},
+        Case{"unknown final", esc + "[5Z" + esc + "[Z", {key::unknownSequence, key::unknownSequence}},
+        Case{"private parameters", esc + "[?25h", {key::unknownSequence}},
+        Case{"intermediate byte", esc + "[1 q", {key::unknownSequence}},
+        Case{"very long parameters", esc + "[" + std::string(40, '1') + "~x", {key::unknownSequence, 'x'}},
+        Case{"unknown ss3", esc + "Oz", {key::unknownSequence}},
+        Case{"csi cut off by quiet", esc + "[12", {key::unknownSequence}},
+        Case{"csi broken by a control", esc + "[12\r", {key::unknownSequence, key::enter}},
+        Case{"csi broken by escape", esc + "[1" + esc + "[A", {key::unknownSequence, key::up}},
+        Case{"linux console cut off", esc + "[[", {key::unknownSequence}},
+        // UTF-8.
+        Case{"two-byte", "\xC3\xA9", {0xE9}}, Case{"three-byte", "\xE2\x82\xAC", {0x20AC}},
+        Case{"four-byte", "\xF0\x9F\x98\x80", {0x1F600}},
+        Case{"highest", "\xF4\x8F\xBF\xBF", {key::lastCodePoint}},
+        Case{"lone continuation", "\x80", {key::invalidUtf8}},
+        Case{"overlong two-byte", "\xC0\xAF", {key::invalidUtf8, key::invalidUtf8}},
+        Case{"overlong three-byte", "\xE0\x80\xAF", {key::invalidUtf8, key::invalidUtf8, key::invalidUtf8}},
+        Case{"surrogate", "\xED\xA0\x80", {key::invalidUtf8, key::invalidUtf8, key::invalidUtf8}},
+        Case{"beyond U+10FFFF",
+             "\xF4\x90\x80\x80",
+             {key::invalidUtf8, key::invalidUtf8, key::invalidUtf8, key::invalidUtf8}},
+        Case{"invalid lead bytes", "\xF5\xFF", {key::invalidUtf8, key::invalidUtf8}},
+        Case{"truncated then ascii", "\xE2\x82z", {key::invalidUtf8, 'z'}},
+        Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::invalidUtf8, 'z'}},
+        Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidUtf8, key::up}},
+        Case{"truncated then a new character", "\xC3\xC3\xA9", {key::invalidUtf8, 0xE9}},
+        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidUtf8}}),
+    [](const testing::TestParamInfo<Case>& param) {
+      std::string name = param.param.what;
+      for (char& ch : name) {
+        if (std::isalnum(static_cast<unsigned char>(ch)) == 0) {
+          ch = '_';
+        }
+      }
+      return name;
+    });
+
+TEST(KeyDecoder, WaitsForTheRestOfAKey) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.midKey());
+  EXPECT_EQ(decoder.push(0x1B), std::nullopt);
+  EXPECT_TRUE(decoder.midKey());
+  EXPECT_EQ(decoder.push('['), std::nullopt);
+  EXPECT_EQ(decoder.push('A'), key::up);
+  EXPECT_FALSE(decoder.midKey());
+  EXPECT_EQ(decoder.quiet(), std::nullopt);
+}
+
+TEST(KeyCodes, OnlyCharactersArePrintable) {
+  for (const int code : {int{'a'}, int{' '}, int{'~'}, 0xE9, 0x20AC, 0x1F600}) {
+    EXPECT_TRUE(key::isPrintable(code)) << code;
+  }
+  for (const int code : {key::closed, 0, key::enter, key::escape, key::backspace, 0x85, key::up, key::f12,
+                         key::unknownSequence, key::invalidUtf8, key::alt('a')}) {
+    EXPECT_FALSE(key::isPrintable(code)) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The key reads against a real pseudo-terminal, through a small program that prints each code.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "key_codes.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string line(int code) { return std::to_string(code) + "\n"; }
+
+struct KeyCase {
+  const char* what;
+  std::string typed;
+  int code;
+  std::string echo;
+};
+
+class KeyRead : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyRead, GivesOneKeyAndEchoesOnlyItsCharacter) {
+  const KeyCase& c = GetParam();
+  PtySession session({KEY_PROBE, "e", "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  session.sendKeys(c.typed);
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line(c.code) + "ready\n")) << c.what;
+  session.sendKeys("z");  // the key after it is still a key of its own
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line(c.code) + "ready\n" + line('z')));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), c.echo + "z") << c.what;
+  EXPECT_EQ(session.terminalOutput().find('\x1B'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyRead,
+    testing::Values(KeyCase{"letter", "a", 'a', "a"}, KeyCase{"upper case", "S", 'S', "S"},
+                    KeyCase{"enter", "\r", key::enter, ""}, KeyCase{"escape alone", "\x1B", key::escape, ""},
+                    KeyCase{"arrow", "\x1B[A", key::up, ""}, KeyCase{"arrow ss3", "\x1BOB", key::down, ""},
+                    KeyCase{"function key", "\x1B[15~", key::function(5), ""},
+                    KeyCase{"alt+x", "\x1Bx", key::alt('x'), ""}, KeyCase{"tab", "\t", key::tab, ""},
+                    KeyCase{"e acute", "\xC3\xA9", 0xE9, "\xC3\xA9"},
+                    KeyCase{"euro sign", "\xE2\x82\xAC", 0x20AC, "\xE2\x82\xAC"},
+                    KeyCase{"invalid utf-8", "\xFF", key::invalidUtf8, ""}));
+
+TEST(KeyReadSilently, EchoesNothing) {
+  PtySession session({KEY_PROBE, "s", "s"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  session.sendKeys("q");
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line('q') + "ready\n"));
+  session.sendKeys("\xC3\xA9");
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line('q') + "ready\n" + line(0xE9)));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), "");
+}
+
+TEST(KeyReadAndStandardInput, KeysNeverTakeWhatStandardInputHolds) {
+  PtySession session({KEY_PROBE, "e", "l", "e", "l"});
+  session.sendInput("first line\nsecond line\n");
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  session.sendKeys("x");
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line('x') + "line:first line\nready\n"));
+  session.sendKeys("y");
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line('x') + "line:first line\nready\n" + line('y') +
+                                    "line:second line\n"));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+}
+
+TEST(KeyReadAndStandardInput, AKeyTakesNoByteOfTheLineTypedAfterIt) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({KEY_PROBE, "e", "l"}, options);
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  session.sendKeys("kline typed at once\n");
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line('k') + "line:line typed at once\n"));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+}
+
+TEST(KeyReadAndStandardInput, WorksWithEverythingOnTheTerminal) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session({KEY_PROBE, "e", "l"}, options);
+  ASSERT_TRUE(session.waitForOutput("ready\r\n"));
+  session.sendKeys("g");
+  ASSERT_TRUE(session.waitForOutput("ready\r\ng103\r\n"));
+  session.sendInput("typed\r");  // the terminal's own line editing echoes it
+  EXPECT_TRUE(session.waitForOutput("ready\r\ng103\r\ntyped\r\nline:typed\r\n"));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+}
+
+TEST(KeyReadWithoutConsole, ReturnsTheClosedCodeAtOnce) {
+  PtySession::Options options;
+  options.withControllingTerminal = false;
+  PtySession session({KEY_PROBE, "e", "s"}, options);
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::closed) + "ready\n" + line(key::closed), 5s));
+  EXPECT_EQ(session.waitForEnd(5s).code, 0);
+}
+
+TEST(KeyReadWithoutConsole, HangUpEndsTheRead) {
+  PtySession::Options options;
+  options.ignoreHangUp = true;  // as under nohup: the read itself must notice
+  PtySession session({KEY_PROBE, "e"}, options);
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  session.hangUp();
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::closed)));
+}
+
+// The terminal's settings come back whole however the program leaves a key read.
+TEST(KeyReadTerminalSettings, RestoredAfterANormalEnd) {
+  PtySession session({KEY_PROBE, "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  EXPECT_FALSE(sameSettings(session.terminalSettings(), session.initialSettings())) << "not in key mode";
+  session.sendKeys("a");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+struct SignalCase {
+  const char* what;
+  std::string typed;  // a key that raises the signal, or empty to send it
+  int signal;
+};
+
+class KeyReadEndedBySignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(KeyReadEndedBySignal, RestoresTheTerminalAndDiesOfTheSignal) {
+  const SignalCase& c = GetParam();
+  PtySession session({KEY_PROBE, "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  if (c.typed.empty()) {
+    session.sendSignal(c.signal);
+  } else {
+    session.sendKeys(c.typed);
+  }
+  const PtySession::Ending ending = session.waitForEnd();
+  EXPECT_FALSE(ending.exited) << c.what;
+  EXPECT_EQ(ending.signal, c.signal) << c.what;
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings())) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeyReadEndedBySignal,
+                         testing::Values(SignalCase{"ctrl-c", "\x03", SIGINT},
+                                         SignalCase{"ctrl-backslash", "\x1C", SIGQUIT},
+                                         SignalCase{"sigterm", "", SIGTERM},
+                                         SignalCase{"sighup", "", SIGHUP}));
+
+// Waits until the terminal's settings are or are not the user's own.
+bool settingsBecome(PtySession& session, bool userSettings) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (sameSettings(session.terminalSettings(), session.initialSettings()) == userSettings) {
+      return true;
+    }
+    session.staysRunningFor(10ms);
+  }
+  return false;
+}
+
+TEST(KeyReadSuspended, CtrlZRestoresTheTerminalAndContinuingResumesTheRead) {
+  PtySession session({KEY_PROBE, "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(settingsBecome(session, false));
+
+  session.sendKeys("\x1A");
+  EXPECT_TRUE(settingsBecome(session, true)) << "stopped in key mode";
+  EXPECT_TRUE(session.staysRunningFor(100ms));
+
+  session.sendSignal(SIGCONT);
+  EXPECT_TRUE(settingsBecome(session, false)) << "continued without key mode";
+  session.sendKeys("w");
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line('w')));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Runs a program with a fresh pseudo-terminal as its controlling terminal, the way a person runs
+// it from a shell: keys are written to the terminal, lines to standard input, and what the
+// program writes is collected for byte-for-byte comparison.
+class PtySession {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds defaultTimeout{10'000};
+
+  struct Options {
+    bool stdinFromTerminal = false;  // otherwise a pipe, written with sendInput
+    bool stdoutToTerminal = false;   // otherwise a pipe, read as output()
+    bool withControllingTerminal = true;
+    bool ignoreHangUp = false;  // the program starts with SIGHUP ignored
+    std::optional<rlim_t> addressSpaceLimit;
+  };
+
+  // How the program ended.
+  struct Ending {
+    bool exited = false;  // ended by exit, with code; otherwise by signal, or not at all
+    int code = -1;
+    int signal = 0;
+  };
+
+  explicit PtySession(std::vector<std::string> argv, Options chosen);
+  explicit PtySession(std::vector<std::string> argv) : PtySession(std::move(argv), Options{}) {}
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+  PtySession(PtySession&&) = delete;
+  PtySession& operator=(PtySession&&) = delete;
+
+  // Keys as a person types them, written to the terminal.
+  void sendKeys(std::string_view bytes) const;
+  // Text for standard input: the pipe, or the terminal when standard input is the terminal.
+  void sendInput(std::string_view text) const;
+  // Ends standard input (the pipe's writing end is closed).
+  void closeInput();
+  void sendSignal(int signal) const;
+  // Closes the terminal's other side, as when a terminal window is closed.
+  void hangUp();
+
+  // Waits until standard output has grown to expected's length, then compares the two. Fails,
+  // saying what it waited for and what came, when they differ or nothing more comes in time.
+  testing::AssertionResult waitForOutput(std::string_view expected,
+                                         std::chrono::milliseconds timeout = defaultTimeout);
+  // Waits until standard output holds text anywhere.
+  testing::AssertionResult waitForOutputContaining(std::string_view text,
+                                                   std::chrono::milliseconds timeout = defaultTimeout);
+  // Waits for the program to end; what it wrote until then is collected too.
+  Ending waitForEnd(std::chrono::milliseconds timeout = defaultTimeout);
+  // True when the program is still running after the given time.
+  bool staysRunningFor(std::chrono::milliseconds time);
+
+  [[nodiscard]] const std::string& output() const { return stdoutText; }
+  [[nodiscard]] const std::string& terminalOutput() const { return terminalText; }
+  [[nodiscard]] const std::string& errorOutput() const { return stderrText; }
+  // The terminal's settings right now, as the program or its end left them.
+  [[nodiscard]] termios terminalSettings() const;
+  // The settings the terminal had before the program started.
+  [[nodiscard]] const termios& initialSettings() const { return initial; }
+  // The program's pid.
+  [[nodiscard]] pid_t pid() const { return job; }
+
+ private:
+  // Moves whatever has arrived into the buffers, waiting at most until deadline for something.
+  void collect(Clock::time_point deadline);
+  void reap(bool wait);
+
+  int master = -1;
+  int slave = -1;
+  int stdinWriter = -1;
+  int stdoutReader = -1;
+  int stderrReader = -1;
+  pid_t shell = -1;
+  pid_t job = -1;
+  termios initial{};
+  std::optional<Ending> ending;
+  Options options;
+  std::string stdoutText;
+  std::string terminalText;
+  std::string stderrText;
+};
+
+// Shows control characters and other bytes as escapes, for readable failure messages.
+std::string visible(std::string_view text);
+
+// Whether two sets of terminal settings are the same in every flag and control character.
+bool sameSettings(const termios& a, const termios& b);
