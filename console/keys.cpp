@@ -6,10 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 
 #include "key_decoder.h"
+#include "output.h"
 #include "terminal.h"
 
 namespace {
@@ -105,11 +104,6 @@ void echo(int console, int code) {
     bytes.at(length++) = static_cast<char>(0x80U | (point & 0x3FU));
   }
   writeAll(console, bytes.data(), length);
-}
-
-void flushOutput() {
-  std::cout.flush();
-  std::fflush(stdout);
 }
 
 int readKey(bool withEcho) {

@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "menu.h"
+
+int main() {
+  Menu menu;
+  return menu.run();
+}
