@@ -26,10 +26,10 @@ class Menu {
   Outcome copy();
   void addPair();
 
-  PairArray p1;     // changed only by Copy
-  std::int32_t len;  // the capacity typed at start-up
-  PairArray p;      // the working table
-  Pair q{};         // what Set reads into
-  NameField name{};  // what Get by name reads into
+  PairArray p1;           // changed only by Copy
+  std::int32_t len;       // the capacity typed at start-up
+  PairArray p;            // the working table
+  Pair q{};               // what Set reads into
+  NameField name{};       // what Get by name reads into
   std::int32_t val1 = 0;  // what Get by value reads into
 };

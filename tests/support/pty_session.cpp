@@ -55,11 +55,14 @@ void closeIfOpen(int& descriptor) {
     _exit(122);
   }
 
+  // Like a shell, it outlives a hang-up of its terminal to report how the job ended.
+  std::signal(SIGHUP, SIG_IGN);
   const pid_t job = fork();
   if (job < 0) {
     _exit(124);
   }
   if (job == 0) {
+    std::signal(SIGHUP, options.ignoreHangUp ? SIG_IGN : SIG_DFL);
     setpgid(0, 0);
     if (options.withControllingTerminal) {
       std::signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
@@ -68,9 +71,6 @@ void closeIfOpen(int& descriptor) {
     }
     close(terminal);
     close(pidReport);
-    if (options.ignoreHangUp) {
-      std::signal(SIGHUP, SIG_IGN);
-    }
     if (options.addressSpaceLimit) {
       const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) {

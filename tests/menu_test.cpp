@@ -1,0 +1,366 @@
+// The whole program under a real pseudo-terminal: keys on the terminal, lines on standard input,
+// standard output compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_limit.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string prompt = "What do you want to do? (Set/Print/Get/Copy/Add pair/Exit)";
+const std::string capacityPrompt = "Enter lenght of pairs...\n";
+const std::string getPrompt = "Do you want get by Name or Value";
+const std::string copyPrompt = "Do you want to print of copy pairs? (y/n) ";
+const std::string inputError = "Input error!!!\n";
+const std::string nameNotFound = "Name is not found... Try again?\n";
+const std::string valueNotFound = "Value is not found... Try again?\n";
+const std::string tableFull = "Table is full... Add pair?\n";
+const std::string notEnoughMemory = "Not enough memory!!!\n";
+const std::string ending = "Destructor is done\nDestructor is done\n";
+
+// What the program shows up to its first command prompt, after the capacity lines' notes.
+std::string opening(const std::string& notes = "") {
+  return "Defualt constructor is done!\n" + capacityPrompt + notes + "constructor is done!\n" + prompt;
+}
+
+// A key, and everything the program writes after it until it waits for the next key.
+struct Step {
+  std::string key;
+  std::string shows;
+};
+
+// The command key's line end, then what the command writes, then the next prompt.
+Step command(std::string key, const std::string& shows = "") {
+  return {std::move(key), "\n" + shows + prompt};
+}
+Step exitCommand() { return {"e", "\nGood bye!!!\n"}; }
+Step finalKey(std::string key = "q") { return {std::move(key), ending}; }
+
+struct Dialogue {
+  const char* what;
+  std::string input;  // all of standard input; it ends after this
+  std::string start;  // what shows before the first key
+  std::vector<Step> steps;
+};
+
+// Plays the dialogue key by key, checking standard output after each, and then the exit status.
+void play(const Dialogue& d, PtySession::Options options = {}) {
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput(d.input);
+  session.closeInput();
+  std::string expected = d.start;
+  ASSERT_TRUE(session.waitForOutput(expected)) << d.what << ": at the start";
+  for (std::size_t i = 0; i < d.steps.size(); ++i) {
+    session.sendKeys(d.steps[i].key);
+    expected += d.steps[i].shows;
+    ASSERT_TRUE(session.waitForOutput(expected))
+        << d.what << ": after key " << i << " \"" << visible(d.steps[i].key) << "\"";
+  }
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited) << d.what;
+  EXPECT_EQ(end.code, 0) << d.what;
+  EXPECT_EQ(session.output(), expected) << d.what;
+  EXPECT_EQ(session.errorOutput(), "") << d.what;
+}
+
+// Dialogues that go through Exit, each ending with its final key.
+std::vector<Step> then(std::vector<Step> steps) {
+  steps.push_back(exitCommand());
+  steps.push_back(finalKey());
+  return steps;
+}
+
+class MenuDialogue : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(MenuDialogue, ShowsExactlyThis) { play(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MenuDialogue,
+    testing::Values(
+        Dialogue{"start and exit", "2\n", opening(), then({})},
+        Dialogue{"exit in upper case", "2\n", opening(), {{"E", "\nGood bye!!!\n"}, finalKey("E")}},
+        Dialogue{
+            "set and print", "2\nalpha 42\nbeta\n-7\n", opening(),
+            then({command("s", "oper vvoda"), command("S", "oper vvoda"),
+                  command("p", "alpha = 42\n\nbeta = -7\n\n"), command("P", "alpha = 42\n\nbeta = -7\n\n")})},
+        Dialogue{"print of an empty table", "2\n", opening(),
+                 then({command("p"), command("a"), command("A")})},
+        Dialogue{"replace keeps the slot", "3\na 1\nb 2\na 9\n", opening(),
+                 then({command("s", "oper vvoda"), command("s", "oper vvoda"), command("s", "oper vvoda"),
+                       command("p", "a = 9\n\nb = 2\n\n")})},
+        Dialogue{"get by name", "2\nalpha 42\nalpha\nbeta\n", opening(),
+                 then({command("s", "oper vvoda"),
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = Value = 42\n" + prompt},
+                       {"G", "\n" + getPrompt},
+                       {"N", "\nEnter name = " + nameNotFound + prompt}})},
+        Dialogue{"get by value", "3\nx 7\ny 7\nno 5\n7\n5\n8\n", opening(),
+                 then({command("s", "oper vvoda"),
+                       command("s", "oper vvoda"),
+                       command("s", "oper vvoda"),
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = Name = x\n" + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"V", "\nEnter value = Name = no\n" + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = " + valueNotFound + prompt}})},
+        Dialogue{"other get answers keep the menu running", "1\n", opening(),
+                 then({{"g", "\n" + getPrompt},
+                       {"e", "\n" + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"E", "\n" + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"x", "\n" + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"\r", "\n" + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"\x1B[A", "\n" + prompt}})},
+        Dialogue{"copy and list on the prompt's line", "2\na 1\nb 2\n", opening(),
+                 then({command("s", "oper vvoda"),
+                       command("s", "oper vvoda"),
+                       {"c", "\n" + copyPrompt},
+                       {"y", "a=1 b=2 \n" + prompt},
+                       {"C", "\n" + copyPrompt},
+                       {"Y", prompt},
+                       {"c", "\n" + copyPrompt},
+                       {"n", prompt}})},
+        Dialogue{"copy of an empty table", "0\n", opening(),
+                 then({{"c", "\n" + copyPrompt}, {"y", "\n" + prompt}})},
+        Dialogue{"copy keeps its own pairs", "2\na 1\na 5\n", opening(),
+                 then({command("s", "oper vvoda"),
+                       {"c", "\n" + copyPrompt},
+                       {"n", prompt},
+                       command("s", "oper vvoda"),
+                       command("p", "a = 5\n\n"),
+                       {"c", "\n" + copyPrompt},
+                       {"y", "a=5 \n" + prompt}})},
+        Dialogue{"add pair on capacity 0", "0\na 1\na 1\n", opening(),
+                 then({command("s", "oper vvoda" + tableFull), command("a"), command("s", "oper vvoda"),
+                       command("p", "a = 1\n\n")})},
+        Dialogue{"full table", "1\na 1\nb 2\na 3\n", opening(),
+                 then({command("s", "oper vvoda"), command("s", "oper vvoda" + tableFull),
+                       command("s", "oper vvoda"), command("p", "a = 3\n\n")})},
+        Dialogue{"unknown keys", "1\n", opening(),
+                 then({command("b", inputError), command("z", inputError), command("7", inputError),
+                       command(" ", inputError), command("\r", inputError), command("\x1B", inputError),
+                       command("\x1B[A", inputError), command("\x1BOP", inputError),
+                       command("\x1B[15~", inputError), command("\xC3\xA9", inputError),
+                       command("\x01", inputError), command("\x1Bs", inputError)})},
+        Dialogue{"type-ahead gives two sets from one line", "2\nx1 2 y3 4\n", opening(),
+                 then({command("s", "oper vvoda"), command("s", "oper vvoda"),
+                       command("p", "x1 = 2\n\ny3 = 4\n\n")})},
+        Dialogue{"get by name leaves the rest of the line", "2\nfoo bar 5\n", opening(),
+                 then({{"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = " + nameNotFound + prompt},
+                       command("s", "oper vvoda"),
+                       command("p", "bar = 5\n\n")})}));
+
+INSTANTIATE_TEST_SUITE_P(
+    MendedFaults, MenuDialogue,
+    testing::Values(
+        Dialogue{"a value of 0 is found by name", "1\nzero 0\nzero\n", opening(),
+                 then({command("s", "oper vvoda"),
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = Value = 0\n" + prompt}})},
+        Dialogue{"a failed set stores nothing and reads on",
+                 "3\ngamma xyz\nok 3\nbig 2147483648 tail\nsmall -2147483649\nlast 1\n", opening(),
+                 then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda"),
+                       command("s", "oper vvoda" + inputError), command("s", "oper vvoda" + inputError),
+                       command("s", "oper vvoda"), command("p", "ok = 3\n\nlast = 1\n\n")})},
+        Dialogue{"a name too long fails at once", "2\nabcdefghijklmnopqrstu 5\nabcdefghijklmnopqrst 6\n",
+                 opening(),
+                 then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda"),
+                       command("p", "abcdefghijklmnopqrst = 6\n\n")})},
+        Dialogue{"a number followed by letters", "2\nn 12abc 4\n", opening(),
+                 then({command("s", "oper vvoda"), command("s", "oper vvoda"),
+                       command("p", "n = 12\n\nabc = 4\n\n")})},
+        Dialogue{"set at the end of input", "2\nlonely", opening(),
+                 then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda" + inputError),
+                       command("p")})},
+        Dialogue{"a bad capacity is asked again", "abc def\n-3\n\n\n2\n",
+                 opening(inputError + capacityPrompt + inputError + capacityPrompt), then({})},
+        Dialogue{"a capacity out of range", "99999999999\n1\n", opening(inputError + capacityPrompt),
+                 then({})},
+        Dialogue{"a capacity followed by letters", "3abc 7\n", opening(),
+                 then({command("s", "oper vvoda"), command("p", "abc = 7\n\n")})},
+        Dialogue{"no capacity before the end of input", "", opening(),
+                 then({command("s", "oper vvoda" + inputError), command("a"), command("p")})},
+        Dialogue{"get by value reads safely", "1\nabc\n99999999999\n7 8\n", opening(),
+                 then({{"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = " + inputError + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = " + inputError + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = " + valueNotFound + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = " + valueNotFound + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = " + inputError + prompt}})},
+        Dialogue{"get by name reads safely", "1\nabcdefghijklmnopqrst 1\nabcdefghijklmnopqrstuvwxyz\n",
+                 opening(),
+                 then({command("s", "oper vvoda"),
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = " + nameNotFound + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = " + inputError + prompt}})}));
+
+TEST(MenuExit, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
+  PtySession session({PAIRTABLE});
+  session.sendInput("1\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  session.sendKeys("e");
+  ASSERT_TRUE(session.waitForOutput(opening() + "\nGood bye!!!\n"));
+  EXPECT_TRUE(session.staysRunningFor(300ms));
+  EXPECT_EQ(session.output(), opening() + "\nGood bye!!!\n");
+
+  session.sendKeys("s");  // not a command now, and not shown
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(session.output(), opening() + "\nGood bye!!!\n" + ending);
+  EXPECT_EQ(session.terminalOutput(), "e");
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+TEST(MenuEcho, ShowsCommandKeysAndAnswersOnTheTerminal) {
+  PtySession session({PAIRTABLE});
+  session.sendInput("1\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  for (const Step& step : {Step{"x", "\n" + inputError + prompt}, Step{"\x1B[A", "\n" + inputError + prompt},
+                           Step{"g", "\n" + getPrompt}, Step{"q", "\n" + prompt},
+                           Step{"c", "\n" + copyPrompt}, Step{"n", prompt}}) {
+    const std::string before = session.output();
+    session.sendKeys(step.key);
+    ASSERT_TRUE(session.waitForOutput(before + step.shows));
+  }
+  EXPECT_EQ(session.terminalOutput(), "xgqcn");
+}
+
+TEST(MenuWithoutConsole, EndsWithStatusOneInsteadOfHanging) {
+  PtySession::Options options;
+  options.withControllingTerminal = false;
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  const PtySession::Ending end = session.waitForEnd(5s);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.output(), opening() + "\n" + ending);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot read keys from the console\n");
+}
+
+TEST(MenuWithoutConsole, HangUpInADialogueEndsWithStatusOne) {
+  PtySession::Options options;
+  options.ignoreHangUp = true;
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  session.sendKeys("c");
+  ASSERT_TRUE(session.waitForOutput(opening() + "\n" + copyPrompt));
+  session.hangUp();
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.output(), opening() + "\n" + copyPrompt + "\n" + ending);
+}
+
+TEST(MenuWithoutConsole, HangUpAtTheFinalKeyIsANormalEnd) {
+  PtySession::Options options;
+  options.ignoreHangUp = true;
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  session.sendKeys("e");
+  ASSERT_TRUE(session.waitForOutput(opening() + "\nGood bye!!!\n"));
+  session.hangUp();
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(session.output(), opening() + "\nGood bye!!!\n" + ending);
+}
+
+// As a person uses it: lines typed on the terminal too, with its own line editing.
+TEST(MenuOnTheTerminal, LinesAndKeysFromTheSameTerminal) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({PAIRTABLE}, options);
+  const std::string start = "Defualt constructor is done!\n" + capacityPrompt;
+  ASSERT_TRUE(session.waitForOutput(start));
+  session.sendInput("x\r");
+  ASSERT_TRUE(session.waitForOutput(start + inputError + capacityPrompt));
+  session.sendInput("2\r");
+  std::string expected = start + inputError + capacityPrompt + "constructor is done!\n" + prompt;
+  ASSERT_TRUE(session.waitForOutput(expected));
+
+  const auto type = [&](const std::string& keys, const std::string& shows) {
+    session.sendKeys(keys);
+    expected += shows;
+    return session.waitForOutput(expected);
+  };
+  ASSERT_TRUE(type("s", "\noper vvoda"));
+  ASSERT_TRUE(type("alpha 42\r", prompt));
+  ASSERT_TRUE(type("g", "\n" + getPrompt));
+  ASSERT_TRUE(type("n", "\nEnter name = "));
+  ASSERT_TRUE(type("alpha\r", "Value = 42\n" + prompt));
+  ASSERT_TRUE(type("c", "\n" + copyPrompt));
+  ASSERT_TRUE(type("y", "alpha=42 \n" + prompt));
+  ASSERT_TRUE(type("e", "\nGood bye!!!\n"));
+  ASSERT_TRUE(type("\r", ending));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), "x\r\n2\r\nsalpha 42\r\ngnalpha\r\ncye");
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+TEST(MenuOnTheTerminal, EverythingOnTheTerminal) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForOutputContaining("Enter lenght of pairs...\r\n"));
+  session.sendInput("1\r");
+  ASSERT_TRUE(session.waitForOutputContaining("constructor is done!\r\n" + prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  session.sendInput("k 5\r");
+  ASSERT_TRUE(session.waitForOutputContaining("k 5\r\n" + prompt));
+  session.sendKeys("p");
+  ASSERT_TRUE(session.waitForOutputContaining("p\r\nk = 5\r\n\r\n" + prompt));
+  session.sendKeys("e");
+  ASSERT_TRUE(session.waitForOutputContaining("Good bye!!!\r\n"));
+  session.sendKeys("z");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_TRUE(session.output().ends_with("Good bye!!!\r\nDestructor is done\r\nDestructor is done\r\n"));
+}
+
+// Storage that cannot be had, with the program's address space limited.
+class MenuMemory : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!addressSpaceLimitsWork()) {
+      GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    }
+  }
+  static PtySession::Options limited() {
+    PtySession::Options options;
+    options.addressSpaceLimit = rlim_t{512} << 20U;
+    return options;
+  }
+};
+
+TEST_F(MenuMemory, ACapacityBeyondMemoryIsAskedAgain) {
+  play({"capacity beyond memory", "100000000\n2\na 1\n", opening(notEnoughMemory + capacityPrompt),
+        then({command("s", "oper vvoda"), command("p", "a = 1\n\n")})},
+       limited());
+}
+
+TEST_F(MenuMemory, ACopyBeyondMemoryLeavesBothTablesAsTheyWere) {
+  // One table of twelve million slots fits in the limit, a second one does not.
+  play({"copy beyond memory", "12000000\na 1\n", opening(),
+        then({command("s", "oper vvoda"), command("c", notEnoughMemory), command("p", "a = 1\n\n")})},
+       limited());
+}
+
+}  // namespace
