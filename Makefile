@@ -37,7 +37,7 @@ format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
 tidy: build/build.ninja
-	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet
+	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
 
 bench: build
 	./build/bench/pair_array_bench

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,12 +45,27 @@ void baselineSet(Baseline& table, const NameField& name, std::int32_t value) {
   pair.setValue(value);
 }
 
+// The baseline grows by push_back alone: the names are distinct by construction.
 Baseline makeBaseline(const std::vector<NameField>& names) {
   Baseline table;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    baselineSet(table, names[i], toValue(i));
+    Pair& pair = table.emplace_back();
+    pair.setName(names[i].data());
+    pair.setValue(toValue(i));
   }
   return table;
+}
+
+// A table can only be filled a pair at a time, each insert scanning what is there: n pairs cost
+// n²/2 comparisons. So each size is filled once and shared by the benchmarks that read it.
+const PairArray& filledTable(std::int64_t n) {
+  static std::map<std::int64_t, std::unique_ptr<PairArray>> tables;
+  std::unique_ptr<PairArray>& table = tables[n];
+  if (!table) {
+    table = std::make_unique<PairArray>(0);
+    fill(*table, makeNames(n));
+  }
+  return *table;
 }
 
 // Appending n pairs costs a scan each, so the append runs stop at 10^4 pairs.
@@ -65,7 +82,10 @@ void setPairAppend(benchmark::State& state) {
 void baselineAppend(benchmark::State& state) {
   const auto names = makeNames(state.range(0));
   for (auto _ : state) {
-    Baseline table = makeBaseline(names);
+    Baseline table;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      baselineSet(table, names[i], toValue(i));
+    }
     benchmark::DoNotOptimize(table.data());
   }
   state.SetComplexityN(state.range(0));
@@ -74,7 +94,7 @@ void baselineAppend(benchmark::State& state) {
 void setPairReplaceLast(benchmark::State& state) {
   const auto names = makeNames(state.range(0));
   PairArray array(0);
-  fill(array, names);
+  array = filledTable(state.range(0));
   Pair last{};
   last.setName(names.back().data());
   for (auto _ : state) {
@@ -95,17 +115,14 @@ void baselineReplaceLast(benchmark::State& state) {
 
 void valueByNameHitLast(benchmark::State& state) {
   const auto names = makeNames(state.range(0));
-  PairArray array(0);
-  fill(array, names);
+  const PairArray& array = filledTable(state.range(0));
   for (auto _ : state) {
     benchmark::DoNotOptimize(array.valueByName(names.back().data()));
   }
 }
 
 void valueByNameMiss(benchmark::State& state) {
-  const auto names = makeNames(state.range(0));
-  PairArray array(0);
-  fill(array, names);
+  const PairArray& array = filledTable(state.range(0));
   for (auto _ : state) {
     benchmark::DoNotOptimize(array.valueByName("absent"));
   }
@@ -123,10 +140,8 @@ void baselineFindByName(benchmark::State& state) {
 }
 
 void nameByValueLast(benchmark::State& state) {
-  const auto names = makeNames(state.range(0));
-  PairArray array(0);
-  fill(array, names);
-  const std::int32_t wanted = toValue(names.size() - 1);
+  const PairArray& array = filledTable(state.range(0));
+  const auto wanted = static_cast<std::int32_t>(state.range(0) - 1);
   for (auto _ : state) {
     benchmark::DoNotOptimize(array.nameByValue(wanted));
   }
@@ -144,9 +159,7 @@ void baselineFindByValue(benchmark::State& state) {
 }
 
 void copyAssignment(benchmark::State& state) {
-  const auto names = makeNames(state.range(0));
-  PairArray source(0);
-  fill(source, names);
+  const PairArray& source = filledTable(state.range(0));
   PairArray target(0);
   for (auto _ : state) {
     target = source;
@@ -192,22 +205,23 @@ void baselinePushBackCalls(benchmark::State& state) {
 }
 
 constexpr std::int64_t smallest = 1'000;
-constexpr std::int64_t largest = 1'000'000;
+constexpr std::int64_t largestTable = 100'000;  // filling 10^6 pairs would take 5·10^11 comparisons
+constexpr std::int64_t mostCalls = 1'000'000;
 
 }  // namespace
 
 BENCHMARK(setPairAppend)->RangeMultiplier(10)->Range(smallest, 10'000)->Complexity();
 BENCHMARK(baselineAppend)->RangeMultiplier(10)->Range(smallest, 10'000)->Complexity();
-BENCHMARK(setPairReplaceLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(baselineReplaceLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(valueByNameHitLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(valueByNameMiss)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(baselineFindByName)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(nameByValueLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(baselineFindByValue)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(copyAssignment)->RangeMultiplier(10)->Range(smallest, largest)->Complexity();
-BENCHMARK(baselineCopyAssignment)->RangeMultiplier(10)->Range(smallest, largest)->Complexity();
-BENCHMARK(addSlotCalls)->RangeMultiplier(10)->Range(smallest, largest)->Complexity(benchmark::oN);
-BENCHMARK(baselinePushBackCalls)->RangeMultiplier(10)->Range(smallest, largest)->Complexity(benchmark::oN);
+BENCHMARK(setPairReplaceLast)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(baselineReplaceLast)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(valueByNameHitLast)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(valueByNameMiss)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(baselineFindByName)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(nameByValueLast)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(baselineFindByValue)->RangeMultiplier(10)->Range(smallest, largestTable);
+BENCHMARK(copyAssignment)->RangeMultiplier(10)->Range(smallest, largestTable)->Complexity();
+BENCHMARK(baselineCopyAssignment)->RangeMultiplier(10)->Range(smallest, largestTable)->Complexity();
+BENCHMARK(addSlotCalls)->RangeMultiplier(10)->Range(smallest, mostCalls)->Complexity(benchmark::oN);
+BENCHMARK(baselinePushBackCalls)->RangeMultiplier(10)->Range(smallest, mostCalls)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

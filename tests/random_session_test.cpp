@@ -1,0 +1,234 @@
+// Seeded random sessions of the whole program under a real terminal: random keys of every kind,
+// random lines on standard input, and after every key the exact output that a plain model of the
+// program predicts. Set PAIRTABLE_SEED to vary the sessions; a failure names its seed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "key_codes.h"
+#include "support/menu_model.h"
+#include "support/pty_session.h"
+
+namespace {
+
+constexpr int sessionsPerBlock = 40;
+constexpr int blocks = 8;
+constexpr int stepsPerSession = 150;
+
+struct KeySpec {
+  std::string bytes;
+  int code;
+};
+
+const std::vector<KeySpec> commandKeys = {{"s", 's'}, {"S", 'S'}, {"p", 'p'}, {"P", 'P'}, {"g", 'g'},
+                                          {"G", 'G'}, {"c", 'c'}, {"C", 'C'}, {"a", 'a'}, {"A", 'A'}};
+
+// Every other kind of key, none of them Exit. Control keys that the terminal itself acts on
+// (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S, Ctrl-Q, Ctrl-V) are left out.
+std::vector<KeySpec> otherKeys() {
+  std::vector<KeySpec> keys;
+  for (int ch = 0x20; ch < 0x7F; ++ch) {
+    if (ch != 'e' && ch != 'E') {
+      keys.push_back({std::string(1, static_cast<char>(ch)), ch});
+    }
+  }
+  for (const int control : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 24, 127}) {
+    keys.push_back({std::string(1, static_cast<char>(control)), control});
+  }
+  const std::vector<KeySpec> special = {{"\x1B[A", key::up},       {"\x1B[B", key::down},
+                                        {"\x1B[C", key::right},    {"\x1B[D", key::left},
+                                        {"\x1BOP", key::f1},       {"\x1B[15~", key::function(5)},
+                                        {"\x1B[24~", key::f12},    {"\x1B[3~", key::del},
+                                        {"\x1B[5~", key::pageUp},  {"\x1B[99~", key::unknownSequence},
+                                        {"\x1Bx", key::alt('x')},  {"\xC3\xA9", 0xE9},
+                                        {"\xE2\x82\xAC", 0x20AC},  {"\xF0\x9F\x98\x80", 0x1F600},
+                                        {"\xFF", key::invalidUtf8}};
+  // Each special key weighs as much as several plain ones, so that they come up often.
+  for (int i = 0; i < 4; ++i) {
+    keys.insert(keys.end(), special.begin(), special.end());
+  }
+  return keys;
+}
+
+class Generator {
+ public:
+  explicit Generator(std::uint64_t seed) : rng(seed) {}
+
+  bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; }
+  template <typename T>
+  const T& pick(const std::vector<T>& from) {
+    return from.at(std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng));
+  }
+  int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+  KeySpec commandKey() {
+    if (chance(1)) {
+      return {"\x1B", key::escape};  // rare: each lone Escape costs the escape delay
+    }
+    return chance(75) ? pick(commandKeys) : pick(others);
+  }
+  KeySpec getAnswer() {
+    static const std::vector<KeySpec> answers = {{"n", 'n'}, {"N", 'N'}, {"v", 'v'}, {"V", 'V'}};
+    return chance(80) ? pick(answers) : anyKey();
+  }
+  KeySpec copyAnswer() {
+    static const std::vector<KeySpec> answers = {{"y", 'y'}, {"Y", 'Y'}, {"n", 'n'}};
+    return chance(80) ? pick(answers) : anyKey();
+  }
+  KeySpec anyKey() {
+    static const std::vector<KeySpec> exits = {{"e", 'e'}, {"E", 'E'}};
+    return chance(5) ? pick(exits) : chance(30) ? pick(commandKeys) : pick(others);
+  }
+
+  std::string capacityLine() {
+    if (chance(75)) {
+      return std::to_string(between(0, 8)) + "\n";
+    }
+    return line();
+  }
+
+  std::string line() {
+    const int kind = between(0, 99);
+    if (kind < 40) {
+      return name() + " " + value() + "\n";
+    }
+    if (kind < 48) {
+      return name() + "\n";
+    }
+    if (kind < 56) {
+      return value() + "\n";
+    }
+    if (kind < 61) {
+      return std::string(static_cast<std::size_t>(between(0, 3)), ' ') + "\n";
+    }
+    if (kind < 66) {
+      return word(between(21, 40)) + " " + value() + "\n";
+    }
+    if (kind < 72) {
+      return garbage() + "\n";
+    }
+    if (kind < 78) {
+      return name() + " " + (chance(50) ? "2147483648" : "-99999999999") + "\n";
+    }
+    if (kind < 86) {
+      return name() + " " + value() + " " + name() + " " + value() + "\n";
+    }
+    if (kind < 92) {
+      return name() + " " + value() + "abc\n";
+    }
+    return name() + " " + value() + " " + name() + "\n";
+  }
+
+ private:
+  std::string name() {
+    static const std::vector<std::string> names = {
+        "a", "b", "c", "alpha", "beta", "no", "Zed", "x1", "y3", "k", "abcdefghijklmnopqrst"};
+    return chance(85) ? pick(names) : word(between(1, 20));
+  }
+  std::string value() {
+    static const std::vector<std::string> values = {"0",  "1",  "-1",         "7",          "42",
+                                                    "-7", "+5", "2147483647", "-2147483648"};
+    return chance(70) ? pick(values) : std::to_string(between(-999999, 999999));
+  }
+  std::string word(int length) {
+    static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+      text += letters.at(static_cast<std::size_t>(between(0, static_cast<int>(letters.size()) - 1)));
+    }
+    return text;
+  }
+  std::string garbage() {
+    std::string text;
+    const int length = between(0, 40);
+    for (int i = 0; i < length; ++i) {
+      text += static_cast<char>(between(0x20, 0x7E));
+    }
+    return text;
+  }
+
+  std::mt19937_64 rng;
+  std::vector<KeySpec> others = otherKeys();
+};
+
+std::uint64_t baseSeed() {
+  const char* chosen = std::getenv("PAIRTABLE_SEED");
+  return chosen != nullptr ? std::strtoull(chosen, nullptr, 10) : 20261220;
+}
+
+void playRandomSession(std::uint64_t seed) {
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (PAIRTABLE_SEED reproduces its block)");
+  Generator random(seed);
+  PtySession session({PAIRTABLE});
+  MenuModel model;
+  bool capacityRead = false;
+
+  // Runs the model; whenever it needs more input than it has, types a random line (or, rarely,
+  // ends standard input) and runs it again from where it was, as the program waits and goes on.
+  const auto predict = [&](auto&& step) -> std::string {
+    for (;;) {
+      const MenuModel before = model;
+      try {
+        return step();
+      } catch (const NeedMoreInput&) {
+        model = before;
+        if (random.chance(2)) {
+          model.input.close();
+          session.closeInput();
+        } else {
+          const std::string line = capacityRead ? random.line() : random.capacityLine();
+          model.input.append(line);
+          session.sendInput(line);
+        }
+      }
+    }
+  };
+
+  std::string expected = predict([&] { return model.start(); });
+  capacityRead = true;
+  ASSERT_TRUE(session.waitForOutput(expected)) << "at the start";
+
+  std::string phase = "command";
+  const auto press = [&](const KeySpec& key) {
+    expected += predict([&] { return model.press(key.code); });
+    session.sendKeys(key.bytes);
+    return session.waitForOutput(expected);
+  };
+  for (int step = 0; step < stepsPerSession && !model.atFinalKey(); ++step) {
+    const bool inDialogue = expected.ends_with("Name or Value") || expected.ends_with("(y/n) ");
+    const KeySpec key = !inDialogue                    ? random.commandKey()
+                        : expected.ends_with("(y/n) ") ? random.copyAnswer()
+                                                       : random.getAnswer();
+    ASSERT_TRUE(press(key)) << "step " << step << ", key \"" << visible(key.bytes) << "\"";
+  }
+  // Close with a listing of the table, then Exit and one more key of any kind.
+  if (!model.atFinalKey()) {
+    if (expected.ends_with("Name or Value") || expected.ends_with("(y/n) ")) {
+      ASSERT_TRUE(press({"x", 'x'}));
+    }
+    ASSERT_TRUE(press({"p", 'p'})) << "the final listing";
+    ASSERT_TRUE(press({"e", 'e'}));
+  }
+  ASSERT_TRUE(press(random.anyKey())) << "the final key";
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(session.output(), expected);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+class RandomSessions : public testing::TestWithParam<int> {};
+
+TEST_P(RandomSessions, MatchTheModelKeyByKey) {
+  for (int i = 0; i < sessionsPerBlock && !HasFatalFailure(); ++i) {
+    playRandomSession(baseSeed() + static_cast<std::uint64_t>(GetParam() * sessionsPerBlock + i));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RandomSessions, testing::Range(0, blocks));
+
+}  // namespace

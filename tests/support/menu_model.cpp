@@ -1,0 +1,240 @@
+#include "menu_model.h"
+
+#include <limits>
+
+namespace {
+
+const std::string prompt = "What do you want to do? (Set/Print/Get/Copy/Add pair/Exit)";
+const std::string inputError = "Input error!!!\n";
+
+bool isSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+int fold(int code) { return code < 'a' ? code + 32 : code; }
+
+}  // namespace
+
+bool InputModel::skipSpace() {
+  if (atEnd) {
+    return false;
+  }
+  while (at < buffer.size() && isSpace(buffer[at])) {
+    ++at;
+  }
+  if (at < buffer.size()) {
+    return true;
+  }
+  if (!closed) {
+    throw NeedMoreInput{};
+  }
+  atEnd = true;
+  return false;
+}
+
+InputModel::Word InputModel::word(std::string& name) {
+  name.clear();
+  if (!skipSpace()) {
+    return Word::missing;
+  }
+  std::size_t end = at;
+  while (end < buffer.size() && !isSpace(buffer[end])) {
+    ++end;
+  }
+  if (end == buffer.size()) {
+    if (!closed) {
+      throw NeedMoreInput{};
+    }
+    atEnd = true;
+  }
+  const std::string word = buffer.substr(at, end - at);
+  at = end;
+  if (word.size() > 20) {
+    return Word::tooLong;
+  }
+  name = word;
+  return Word::taken;
+}
+
+bool InputModel::number(std::int32_t& value) {
+  if (!skipSpace()) {
+    return false;
+  }
+  std::size_t end = at;
+  bool negative = false;
+  if (buffer[end] == '+' || buffer[end] == '-') {
+    negative = buffer[end] == '-';
+    ++end;
+  }
+  std::int64_t magnitude = 0;
+  bool digits = false;
+  while (end < buffer.size() && isDigit(buffer[end])) {
+    magnitude = std::min<std::int64_t>(magnitude * 10 + (buffer[end] - '0'), std::int64_t{1} << 40U);
+    digits = true;
+    ++end;
+  }
+  if (end == buffer.size()) {
+    if (!closed) {
+      throw NeedMoreInput{};
+    }
+    atEnd = true;
+  }
+  at = end;
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (!digits || signedValue < std::numeric_limits<std::int32_t>::min() ||
+      signedValue > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  value = static_cast<std::int32_t>(signedValue);
+  return true;
+}
+
+void InputModel::dropLine() {
+  if (atEnd) {
+    return;
+  }
+  const std::size_t newline = buffer.find('\n', at);
+  if (newline != std::string::npos) {
+    at = newline + 1;
+    return;
+  }
+  if (!closed) {
+    throw NeedMoreInput{};
+  }
+  at = buffer.size();
+  atEnd = true;
+}
+
+std::string MenuModel::start() {
+  std::string shown = "Defualt constructor is done!\n";
+  for (;;) {
+    shown += "Enter lenght of pairs...\n";
+    std::int32_t len = 0;
+    if (input.number(len)) {
+      if (len >= 0) {
+        capacity = len;
+        break;
+      }
+      shown += inputError;
+      input.dropLine();
+    } else if (input.reachedEnd()) {
+      break;  // the end of input: capacity 0
+    } else {
+      shown += inputError;
+      input.dropLine();
+    }
+  }
+  return shown + "constructor is done!\n" + prompt;
+}
+
+std::string MenuModel::press(int code) {
+  switch (phase) {
+    case Phase::command:
+      return command(code);
+    case Phase::getAnswer:
+      phase = Phase::command;
+      return getAnswer(code) + prompt;
+    case Phase::copyAnswer:
+      phase = Phase::command;
+      return (code == 'y' ? compactListing() : "") + prompt;
+    case Phase::finalKey:
+      phase = Phase::done;
+      return "Destructor is done\nDestructor is done\n";
+    case Phase::done:
+      break;
+  }
+  return "";
+}
+
+std::string MenuModel::command(int code) {
+  switch (fold(code)) {
+    case 'a':
+      ++capacity;
+      return "\n" + prompt;
+    case 'c':
+      copy = table;
+      phase = Phase::copyAnswer;
+      return "\nDo you want to print of copy pairs? (y/n) ";
+    case 'e':
+      phase = Phase::finalKey;
+      return "\nGood bye!!!\n";
+    case 'g':
+      phase = Phase::getAnswer;
+      return "\nDo you want get by Name or Value";
+    case 'p':
+      return "\n" + listing() + prompt;
+    case 's':
+      return "\noper vvoda" + set() + prompt;
+    default:
+      return "\n" + inputError + prompt;
+  }
+}
+
+std::string MenuModel::set() {
+  std::string name;
+  std::int32_t value = 0;
+  if (input.word(name) != InputModel::Word::taken || !input.number(value)) {
+    input.dropLine();
+    return inputError;
+  }
+  for (auto& entry : table) {
+    if (entry.first == name) {
+      entry.second = value;
+      return "";
+    }
+  }
+  if (static_cast<std::int64_t>(table.size()) >= capacity) {
+    return "Table is full... Add pair?\n";
+  }
+  table.emplace_back(name, value);
+  return "";
+}
+
+std::string MenuModel::getAnswer(int code) {
+  const int answer = fold(code);
+  if (answer == 'n') {
+    std::string name;
+    const InputModel::Word word = input.word(name);
+    if (word == InputModel::Word::missing) {
+      input.dropLine();
+      return "\nEnter name = " + inputError;
+    }
+    for (const auto& entry : table) {
+      if (word == InputModel::Word::taken && entry.first == name) {
+        return "\nEnter name = Value = " + std::to_string(entry.second) + "\n";
+      }
+    }
+    return "\nEnter name = Name is not found... Try again?\n";
+  }
+  if (answer == 'v') {
+    std::int32_t value = 0;
+    if (!input.number(value)) {
+      input.dropLine();
+      return "\nEnter value = " + inputError;
+    }
+    for (const auto& entry : table) {
+      if (entry.second == value) {
+        return "\nEnter value = Name = " + entry.first + "\n";
+      }
+    }
+    return "\nEnter value = Value is not found... Try again?\n";
+  }
+  return "\n";
+}
+
+std::string MenuModel::compactListing() const {
+  std::string line;
+  for (const auto& [name, value] : copy) {
+    line += name + "=" + std::to_string(value) + " ";
+  }
+  return line + "\n";
+}
+
+std::string MenuModel::listing() const {
+  std::string shown;
+  for (const auto& [name, value] : table) {
+    shown += name + " = " + std::to_string(value) + "\n\n";
+  }
+  return shown;
+}
