@@ -5,6 +5,8 @@
 #include <limits>
 #include <ostream>
 
+#include "slot_memory.h"
+
 namespace {
 
 constexpr std::int32_t maxSlots = std::numeric_limits<std::int32_t>::max();
@@ -13,19 +15,10 @@ std::size_t toSize(std::int32_t n) noexcept { return static_cast<std::size_t>(n)
 
 }  // namespace
 
-// Slots live in malloc'd storage: calloc hands out zeroed pages lazily, so a table costs memory
-// only as it fills, and realloc can grow it in place. Pair is an aggregate of plain fields, so
-// the allocation itself brings the slots into being.
-void PairArray::ReleaseSlots::operator()(Pair* slots) const noexcept {
-  std::free(slots);  // NOLINT(*-no-malloc,*-owning-memory)
-}
+void PairArray::ReleaseSlots::operator()(Pair* slots) const noexcept { releaseSlots(slots); }
 
 PairArray::Slots PairArray::allocateSlots(std::int32_t n) noexcept {
-  if (n <= 0) {
-    return nullptr;
-  }
-  // NOLINTNEXTLINE(*-no-malloc,*-owning-memory)
-  return Slots(static_cast<Pair*>(std::calloc(toSize(n), sizeof(Pair))));
+  return Slots(n > 0 ? obtainSlots(toSize(n)) : nullptr);
 }
 
 PairArray::PairArray() noexcept { std::printf("Defualt constructor is done!\n"); }
@@ -87,12 +80,11 @@ bool PairArray::reserve(std::int32_t wanted) noexcept {
     return true;
   }
   const auto growTo = [this](std::int32_t size) {
-    // NOLINTNEXTLINE(*-no-malloc,*-owning-memory)
-    auto* grown = static_cast<Pair*>(std::realloc(data.get(), toSize(size) * sizeof(Pair)));
+    Pair* grown = resizeSlots(data.get(), toSize(size));
     if (grown == nullptr) {
-      return false;  // realloc has left the old storage as it was
+      return false;  // the old storage is as it was
     }
-    static_cast<void>(data.release());  // realloc has already moved it into grown
+    static_cast<void>(data.release());  // already moved into grown
     data.reset(grown);
     allocated = size;
     return true;

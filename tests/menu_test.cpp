@@ -5,79 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "support/dialogue.h"
 #include "support/memory_limit.h"
+#include "support/menu_texts.h"
 #include "support/pty_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string prompt = "What do you want to do? (Set/Print/Get/Copy/Add pair/Exit)";
-const std::string capacityPrompt = "Enter lenght of pairs...\n";
-const std::string getPrompt = "Do you want get by Name or Value";
-const std::string copyPrompt = "Do you want to print of copy pairs? (y/n) ";
-const std::string inputError = "Input error!!!\n";
-const std::string nameNotFound = "Name is not found... Try again?\n";
-const std::string valueNotFound = "Value is not found... Try again?\n";
-const std::string tableFull = "Table is full... Add pair?\n";
-const std::string notEnoughMemory = "Not enough memory!!!\n";
-const std::string ending = "Destructor is done\nDestructor is done\n";
-
-// What the program shows up to its first command prompt, after the capacity lines' notes.
-std::string opening(const std::string& notes = "") {
-  return "Defualt constructor is done!\n" + capacityPrompt + notes + "constructor is done!\n" + prompt;
-}
-
-// A key, and everything the program writes after it until it waits for the next key.
-struct Step {
-  std::string key;
-  std::string shows;
-};
-
-// The command key's line end, then what the command writes, then the next prompt.
-Step command(std::string key, const std::string& shows = "") {
-  return {std::move(key), "\n" + shows + prompt};
-}
-Step exitCommand() { return {"e", "\nGood bye!!!\n"}; }
-Step finalKey(std::string key = "q") { return {std::move(key), ending}; }
-
-struct Dialogue {
-  const char* what;
-  std::string input;  // all of standard input; it ends after this
-  std::string start;  // what shows before the first key
-  std::vector<Step> steps;
-};
-
-// Plays the dialogue key by key, checking standard output after each, and then the exit status.
-void play(const Dialogue& d, PtySession::Options options = {}) {
-  PtySession session({PAIRTABLE}, options);
-  session.sendInput(d.input);
-  session.closeInput();
-  std::string expected = d.start;
-  ASSERT_TRUE(session.waitForOutput(expected)) << d.what << ": at the start";
-  for (std::size_t i = 0; i < d.steps.size(); ++i) {
-    session.sendKeys(d.steps[i].key);
-    expected += d.steps[i].shows;
-    ASSERT_TRUE(session.waitForOutput(expected))
-        << d.what << ": after key " << i << " \"" << visible(d.steps[i].key) << "\"";
-  }
-  const PtySession::Ending end = session.waitForEnd();
-  EXPECT_TRUE(end.exited) << d.what;
-  EXPECT_EQ(end.code, 0) << d.what;
-  EXPECT_EQ(session.output(), expected) << d.what;
-  EXPECT_EQ(session.errorOutput(), "") << d.what;
-}
-
-// Dialogues that go through Exit, each ending with its final key.
-std::vector<Step> then(std::vector<Step> steps) {
-  steps.push_back(exitCommand());
-  steps.push_back(finalKey());
-  return steps;
-}
+using namespace texts;
 
 class MenuDialogue : public testing::TestWithParam<Dialogue> {};
 
-TEST_P(MenuDialogue, ShowsExactlyThis) { play(GetParam()); }
+TEST_P(MenuDialogue, ShowsExactlyThis) { play({PAIRTABLE}, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MenuDialogue,
@@ -351,14 +292,16 @@ class MenuMemory : public testing::Test {
 };
 
 TEST_F(MenuMemory, ACapacityBeyondMemoryIsAskedAgain) {
-  play({"capacity beyond memory", "100000000\n2\na 1\n", opening(notEnoughMemory + capacityPrompt),
+  play({PAIRTABLE},
+       {"capacity beyond memory", "100000000\n2\na 1\n", opening(notEnoughMemory + capacityPrompt),
         then({command("s", "oper vvoda"), command("p", "a = 1\n\n")})},
        limited());
 }
 
 TEST_F(MenuMemory, ACopyBeyondMemoryLeavesBothTablesAsTheyWere) {
   // One table of twelve million slots fits in the limit, a second one does not.
-  play({"copy beyond memory", "12000000\na 1\n", opening(),
+  play({PAIRTABLE},
+       {"copy beyond memory", "12000000\na 1\n", opening(),
         then({command("s", "oper vvoda"), command("c", notEnoughMemory), command("p", "a = 1\n\n")})},
        limited());
 }

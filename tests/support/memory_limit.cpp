@@ -7,17 +7,17 @@
 #include <array>
 #include <cstdio>
 
-bool addressSpaceLimitsWork() {
+bool builtWithAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
-  return false;
+  return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  return false;
-#else
   return true;
+#else
+  return false;
 #endif
 #else
-  return true;
+  return false;
 #endif
 }
 

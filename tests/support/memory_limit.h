@@ -4,9 +4,12 @@
 #include <functional>
 #include <string>
 
+// Whether this build, and so the program under test, runs under AddressSanitizer.
+bool builtWithAddressSanitizer();
+
 // Whether this build can run code under a lowered address-space limit. AddressSanitizer reserves
 // terabytes of shadow memory, so under it such a limit stops the process from starting anything.
-bool addressSpaceLimitsWork();
+inline bool addressSpaceLimitsWork() { return !builtWithAddressSanitizer(); }
 
 // Runs check in a child process whose address space is limited to limitBytes. The result is
 // empty when the child ended normally and check reported nothing; otherwise it says what went

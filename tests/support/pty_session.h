@@ -25,6 +25,7 @@ class PtySession {
     bool withControllingTerminal = true;
     bool ignoreHangUp = false;  // the program starts with SIGHUP ignored
     std::optional<rlim_t> addressSpaceLimit;
+    std::vector<std::string> environment;  // NAME=value settings added to the program's own
   };
 
   // How the program ended.

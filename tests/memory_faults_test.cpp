@@ -1,0 +1,105 @@
+// The program when storage cannot be had: a build of pairtable whose slot storage refuses the
+// request it is told to, one scripted session for each request in turn. And the same session
+// under valgrind's memcheck.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/dialogue.h"
+#include "support/memory_limit.h"
+#include "support/menu_texts.h"
+
+namespace {
+
+using namespace texts;
+
+// The session's requests for storage, in order: 1 the capacity check, 2 the working table,
+// 3 the first Copy, 4 and 5 Add pair (twice the storage, else exactly one slot more), then the
+// second Copy.
+const std::string input = "2\na 1\nb 2\nc 3\n";
+
+Step set(const std::string& shows = "") { return command("s", "oper vvoda" + shows); }
+Step copy(const std::string& shows = copyPrompt) { return {"c", "\n" + shows}; }
+Step listCopy(const std::string& listing) { return {"y", listing + prompt}; }
+Step print(const std::string& listing) { return command("p", listing); }
+
+struct FaultCase {
+  const char* refused;  // which requests fail, as the environment names them
+  std::string input;
+  std::string start;
+  std::vector<Step> steps;
+};
+
+class RefusedStorage : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(RefusedStorage, EachRequestGetsItsClearAnswerAndTheTablesStayWhole) {
+  const FaultCase& c = GetParam();
+  PtySession::Options options;
+  options.environment.push_back(std::string("PAIRTABLE_FAIL_SLOT_REQUEST=") + c.refused);
+  play({PAIRTABLE_FAILING_MEMORY}, {c.refused, c.input, c.start, c.steps}, options);
+}
+
+const std::string allThree = "\na = 1\n\nb = 2\n\nc = 3\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedStorage,
+    testing::Values(FaultCase{"0", input, opening(),
+                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
+                                    listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+                    // The capacity check: asked again.
+                    FaultCase{"1", "2\n" + input, opening(notEnoughMemory + capacityPrompt),
+                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
+                                    listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+                    // The working table itself, after the check succeeded: it starts with no room.
+                    FaultCase{"2", input, opening(),
+                              then({set(tableFull), copy(), listCopy("\n"), command("a"), set(),
+                                    set(tableFull), copy(), listCopy("b=2 \n"), print("b = 2\n\n")})},
+                    // The first Copy: no dialogue, and the answer key is taken as a command.
+                    FaultCase{
+                        "3", input, opening(),
+                        then({set(), copy(notEnoughMemory + prompt), command("y", inputError), command("a"),
+                              set(), set(), copy(), listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+                    // Add pair settles for exactly one more slot.
+                    FaultCase{"4", input, opening(),
+                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
+                                    listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+                    // Add pair gets nothing, and neither does the second Copy.
+                    FaultCase{"4+", input, opening(),
+                              then({set(), copy(), listCopy("a=1 \n"), command("a", notEnoughMemory), set(),
+                                    set(tableFull), copy(notEnoughMemory + prompt), command("y", inputError),
+                                    print("a = 1\n\nb = 2\n\n")})},
+                    // The second Copy: the first copy is kept.
+                    FaultCase{"5", input, opening(),
+                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(),
+                                    copy(notEnoughMemory + prompt), command("y", inputError),
+                                    print(allThree.substr(1))})}));
+
+TEST(Valgrind, AFullSessionHasNoLeaksAndNoInvalidAccess) {
+  if (builtWithAddressSanitizer()) {
+    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
+  }
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "valgrind is not installed";
+  }
+  const Dialogue session{"memcheck", "2\na 1\nb 2\nc 3\nc 3\na\n1\n", opening(),
+                         then({set(),
+                               set(),
+                               set(tableFull),
+                               command("a"),
+                               set(),
+                               print(allThree.substr(1)),
+                               {"g", "\n" + getPrompt},
+                               {"n", "\nEnter name = Value = 1\n" + prompt},
+                               {"g", "\n" + getPrompt},
+                               {"v", "\nEnter value = Name = a\n" + prompt},
+                               copy(),
+                               listCopy("a=1 b=2 c=3 \n"),
+                               command("x", inputError)})};
+  // Quiet unless it finds something, and then the status tells too.
+  play({"valgrind", "-q", "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=all",
+        "--errors-for-leak-kinds=all", PAIRTABLE},
+       session);
+}
+
+}  // namespace

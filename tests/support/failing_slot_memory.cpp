@@ -1,0 +1,66 @@
+#include "failing_slot_memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "slot_memory.h"
+
+namespace {
+
+long requestsMade = 0;
+long refusedFrom = 0;  // 0: none
+bool refuseLater = false;
+std::size_t largestGranted = std::numeric_limits<std::size_t>::max();
+bool environmentRead = false;
+
+void readEnvironment() {
+  if (environmentRead) {
+    return;
+  }
+  environmentRead = true;
+  const char* setting = std::getenv("PAIRTABLE_FAIL_SLOT_REQUEST");
+  if (setting != nullptr) {
+    char* end = nullptr;
+    refusedFrom = std::strtol(setting, &end, 10);
+    refuseLater = std::strcmp(end, "+") == 0;
+  }
+}
+
+bool granted(std::size_t n) {
+  readEnvironment();
+  ++requestsMade;
+  const bool refused =
+      refusedFrom > 0 && (requestsMade == refusedFrom || (refuseLater && requestsMade > refusedFrom));
+  return !refused && n <= largestGranted;
+}
+
+}  // namespace
+
+namespace failingSlotMemory {
+
+void refuse(long nth, bool andLater) {
+  environmentRead = true;
+  refusedFrom = nth > 0 ? requestsMade + nth : 0;
+  refuseLater = andLater;
+}
+
+void refuseAbove(std::size_t slots) { largestGranted = slots; }
+
+}  // namespace failingSlotMemory
+
+Pair* obtainSlots(std::size_t n) noexcept {
+  return granted(n) ? static_cast<Pair*>(std::calloc(n, sizeof(Pair)))
+                    : nullptr;  // NOLINT(*-no-malloc,*-owning-memory)
+}
+
+Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {
+  if (!granted(n) || n > std::numeric_limits<std::size_t>::max() / sizeof(Pair)) {
+    return nullptr;
+  }
+  return static_cast<Pair*>(std::realloc(slots, n * sizeof(Pair)));  // NOLINT(*-no-malloc,*-owning-memory)
+}
+
+void releaseSlots(Pair* slots) noexcept {
+  std::free(slots);  // NOLINT(*-no-malloc,*-owning-memory)
+}

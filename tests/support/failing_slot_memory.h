@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// Slot storage for test programs, linked in place of the real one, that refuses requests on
+// demand. Requests are counted from 1: each obtain and each resize is one.
+//
+// A program can also be told from its environment: PAIRTABLE_FAIL_SLOT_REQUEST=N refuses the
+// Nth request, and N+ that one and every later one.
+namespace failingSlotMemory {
+
+// Refuses the request that comes nth from now (1 is the next one); with andLater, every one after
+// it too. 0 refuses none.
+void refuse(long nth, bool andLater = false);
+// Refuses every request for more slots than this.
+void refuseAbove(std::size_t slots);
+
+}  // namespace failingSlotMemory
