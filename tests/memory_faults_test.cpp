@@ -79,7 +79,7 @@ TEST(Valgrind, AFullSessionHasNoLeaksAndNoInvalidAccess) {
   if (builtWithAddressSanitizer()) {
     GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
   }
-  if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) {  // NOLINT(cert-env33-c): a fixed command
     GTEST_SKIP() << "valgrind is not installed";
   }
   const Dialogue session{"memcheck", "2\na 1\nb 2\nc 3\nc 3\na\n1\n", opening(),

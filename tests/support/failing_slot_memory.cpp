@@ -50,8 +50,10 @@ void refuseAbove(std::size_t slots) { largestGranted = slots; }
 }  // namespace failingSlotMemory
 
 Pair* obtainSlots(std::size_t n) noexcept {
-  return granted(n) ? static_cast<Pair*>(std::calloc(n, sizeof(Pair)))
-                    : nullptr;  // NOLINT(*-no-malloc,*-owning-memory)
+  if (!granted(n)) {
+    return nullptr;
+  }
+  return static_cast<Pair*>(std::calloc(n, sizeof(Pair)));  // NOLINT(*-no-malloc,*-owning-memory)
 }
 
 Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -125,7 +126,7 @@ void writeAll(int descriptor, std::string_view bytes) {
 }  // namespace
 
 PtySession::PtySession(std::vector<std::string> argv, Options chosen)
-    : master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)), options(chosen) {
+    : master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)), options(std::move(chosen)) {
   check(master >= 0, "posix_openpt");
   check(grantpt(master) == 0 && unlockpt(master) == 0, "grantpt");
   std::array<char, 128> slavePath{};
