@@ -2,9 +2,13 @@
 # rebuilt incrementally.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null)
-TIDY_SOURCES = $(filter %.cpp,$(SOURCES))
+TIDY_SOURCES = $(filter-out fuzz/%,$(filter %.cpp,$(SOURCES)))
+FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 
-.PHONY: all build run test check asan format format-check tidy bench install clean
+FUZZERS = key_decoder line_reads pair_array
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build run test check asan format format-check tidy bench fuzz fuzz-build install clean
 
 all: build
 
@@ -12,6 +16,8 @@ build/build.ninja:
 	cmake --preset release
 build-asan/build.ninja:
 	cmake --preset asan
+build-fuzz/build.ninja:
+	cmake --preset fuzz
 
 build: build/build.ninja
 	cmake --build --preset release -j $(JOBS)
@@ -23,8 +29,9 @@ test: build
 	ctest --preset release -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format and
-# lint gates.
+# lint gates, then each fuzzer for a few seconds.
 check: asan format-check tidy
+	$(MAKE) fuzz FUZZ_SECONDS=5
 
 asan: build-asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
@@ -36,14 +43,31 @@ format:
 format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
-tidy: build/build.ninja
+# The fuzzers are checked against the fuzz build, the only one that compiles them.
+tidy: build/build.ninja build-fuzz/build.ninja
 	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
+	printf '%s\n' $(FUZZ_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-fuzz --quiet
 
 bench: build
 	./build/bench/pair_array_bench
+
+fuzz-build: build-fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Each fuzzer for FUZZ_SECONDS, from the committed seeds plus what earlier runs found (kept in
+# build-fuzz/corpus). A crash leaves its input in build-fuzz/ and fails the target.
+fuzz: fuzz-build
+	@for name in $(FUZZERS); do \
+	  mkdir -p build-fuzz/corpus/$$name; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=allocator_may_return_null=1 ./build-fuzz/fuzz/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -print_final_stats=1 -artifact_prefix=build-fuzz/$$name- build-fuzz/corpus/$$name fuzz/corpus/$$name \
+	    2>build-fuzz/$$name.log || { tail -40 build-fuzz/$$name.log; exit 1; }; \
+	  grep -E 'stat::number_of_executed_units' build-fuzz/$$name.log; \
+	done
 
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf build build-asan build-debug
+	rm -rf build build-asan build-debug build-fuzz

@@ -1,5 +1,7 @@
 #include "key_decoder.h"
 
+#include <algorithm>
+
 #include "key_codes.h"
 
 namespace {
@@ -189,8 +191,9 @@ int KeyDecoder::csiKey(std::uint8_t final) const {
   int number = 0;
   bool hasNumber = false;
   std::size_t at = 0;
+  constexpr int beyondEveryKey = 1000;  // held there, so that a long number cannot overflow
   for (; at < parameterLength && parameters.at(at) >= '0' && parameters.at(at) <= '9'; ++at) {
-    number = number * 10 + (parameters.at(at) - '0');
+    number = std::min(number * 10 + (parameters.at(at) - '0'), beyondEveryKey);
     hasNumber = true;
   }
   if (at < parameterLength && parameters.at(at) != ';') {

@@ -53,7 +53,7 @@ InputModel::Word InputModel::word(std::string& name) {
   if (word.size() > 20) {
     return Word::tooLong;
   }
-  name = word;
+  name = word.substr(0, word.find('\0'));  // a name is a terminated text: a typed NUL ends it
   return Word::taken;
 }
 
@@ -112,11 +112,11 @@ std::string MenuModel::start() {
     shown += "Enter lenght of pairs...\n";
     std::int32_t len = 0;
     if (input.number(len)) {
-      if (len >= 0) {
+      if (len >= 0 && len <= largestCapacity) {
         capacity = len;
         break;
       }
-      shown += inputError;
+      shown += len < 0 ? inputError : "Not enough memory!!!\n";
       input.dropLine();
     } else if (input.reachedEnd()) {
       break;  // the end of input: capacity 0

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,8 @@ class MenuModel {
   using Entries = std::vector<std::pair<std::string, std::int32_t>>;
 
   InputModel input;
+  // Capacities beyond this find no storage, as with a program whose storage is limited so.
+  std::int32_t largestCapacity = std::numeric_limits<std::int32_t>::max();
 
   // What shows from the start up to the first command prompt.
   std::string start();
@@ -51,6 +54,7 @@ class MenuModel {
   [[nodiscard]] bool ended() const { return phase == Phase::done; }
   [[nodiscard]] bool atFinalKey() const { return phase == Phase::finalKey; }
   [[nodiscard]] const Entries& entries() const { return table; }
+  [[nodiscard]] std::int32_t tableCapacity() const { return capacity; }
 
  private:
   enum class Phase : std::uint8_t { command, getAnswer, copyAnswer, finalKey, done };

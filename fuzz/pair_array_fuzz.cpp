@@ -1,0 +1,184 @@
+// The pair storage driven by a byte-coded sequence of operations on two arrays, checked after
+// every step against a plain model: the same results, the same pairs in the same order, the same
+// listing, count within capacity. Some steps make the next request for storage fail: the array
+// must then be exactly as it was, or exactly as the step would have left it.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pair_array.h"
+#include "support/failing_slot_memory.h"
+
+namespace {
+
+void expect(bool ok) {
+  if (!ok) {
+    std::abort();
+  }
+}
+
+struct Model {
+  std::int32_t capacity = 0;
+  std::vector<std::pair<std::string, std::int32_t>> entries;
+
+  [[nodiscard]] std::optional<std::size_t> find(const std::string& name) const {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].first == name) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+  std::int32_t insert(const std::string& name, std::int32_t value) {
+    if (name.size() > maxNameLength) {
+      return PairArray::tableFull;
+    }
+    if (const auto at = find(name)) {
+      entries[*at].second = value;
+      return PairArray::valueReplaced;
+    }
+    if (static_cast<std::int32_t>(entries.size()) >= capacity) {
+      return PairArray::tableFull;
+    }
+    entries.emplace_back(name, value);
+    return PairArray::pairAppended;
+  }
+  bool operator==(const Model&) const = default;
+};
+
+Model modelOf(const PairArray& array) {
+  Model model{array.getCapacity(), {}};
+  for (const Pair& pair : array.pairs()) {
+    model.entries.emplace_back(pair.name.data(), pair.value);
+  }
+  return model;
+}
+
+std::string listing(const Model& model) {
+  std::string text;
+  for (const auto& [name, value] : model.entries) {
+    text += name + " = " + std::to_string(value) + "\n\n";
+  }
+  return text;
+}
+
+void checkWhole(const PairArray& array, const Model& model) {
+  expect(array.getCount() >= 0 && array.getCount() <= array.getCapacity());
+  expect(modelOf(array) == model);
+  std::ostringstream out;
+  out << array;
+  expect(out.str() == listing(model));
+}
+
+const std::array<std::string, 10> names = {
+    "a", "b", "c", "no", "A", "ab", "abc", "x1", "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  expect(std::freopen("/dev/null", "w", stdout) != nullptr);  // the trace lines
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::array<PairArray, 2> arrays;
+  std::array<Model, 2> models;
+
+  while (input.remaining_bytes() > 0) {
+    const int op = input.ConsumeIntegralInRange(0, 10);
+    const std::size_t which = input.ConsumeBool() ? 1 : 0;
+    PairArray& array = arrays.at(which);
+    Model& model = models.at(which);
+    const PairArray& other = arrays.at(1 - which);
+    const Model& otherModel = models.at(1 - which);
+    const std::string& name = names.at(input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1));
+    const auto value = input.ConsumeIntegral<std::int32_t>();
+    const bool refuse = input.ConsumeIntegralInRange(0, 7) == 0;
+    failingSlotMemory::refuse(refuse ? 1 : 0);
+
+    const Model before = model;
+    switch (op) {
+      case 0: {
+        Pair pair{};
+        pair.setName(name.c_str());
+        pair.setValue(value);
+        expect(&array.setPair(pair) == &array);
+        model.insert(name.substr(0, maxNameLength), value);
+        break;
+      }
+      case 1:
+        expect(array.insert(name.c_str(), value) == model.insert(name, value));
+        break;
+      case 2: {
+        std::int32_t found = 77;
+        const auto at = model.find(name);
+        expect(array.get(name.c_str(), found) == at.has_value());
+        expect(found == (at ? model.entries[*at].second : 77));
+        expect(array.valueByName(name.c_str()) == (at ? model.entries[*at].second : 0));
+        break;
+      }
+      case 3: {
+        const char* found = array.nameByValue(value);
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < model.entries.size() && !first; ++i) {
+          if (model.entries[i].second == value) {
+            first = i;
+          }
+        }
+        expect(first ? found == array.pairs()[*first].name.data() : found == noName);
+        break;
+      }
+      case 4:
+      case 5: {
+        const PairArray& source = op == 4 ? array : other;
+        const std::int32_t sourceCapacity = op == 4 ? model.capacity : otherModel.capacity;
+        expect(&array.addSlot(source) == &array);
+        model.capacity = std::max(sourceCapacity + 1, static_cast<std::int32_t>(model.entries.size()));
+        break;
+      }
+      case 6:
+        if (array.assign(other)) {
+          model = otherModel;
+        }
+        break;
+      case 7: {
+        const PairArray& same = array;
+        array = same;  // changes nothing
+        break;
+      }
+      case 8: {
+        const auto n = input.ConsumeIntegralInRange<std::int32_t>(-2, 40);
+        if (array.init(n)) {
+          model = Model{n, {}};
+        } else if (n < 0) {
+          model = Model{};
+        }
+        break;
+      }
+      case 9: {
+        const PairArray copy(array);
+        checkWhole(copy, refuse && model.capacity > 0 ? Model{} : model);
+        break;
+      }
+      default:
+        printCompact(array);
+        break;
+    }
+    // A refused request may have stopped the step: then nothing at all has changed.
+    if (refuse && modelOf(array) == before) {
+      model = before;
+    }
+    failingSlotMemory::refuse(0);
+    checkWhole(array, model);
+    checkWhole(other, otherModel);
+  }
+  return 0;
+}
