@@ -132,15 +132,7 @@ TEST_P(KeyReadEndedBySignal, RestoresTheTerminalAndDiesOfTheSignal) {
   const SignalCase& c = GetParam();
   PtySession session({KEY_PROBE, "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
-  if (c.typed.empty()) {
-    session.sendSignal(c.signal);
-  } else {
-    session.sendKeys(c.typed);
-  }
-  const PtySession::Ending ending = session.waitForEnd();
-  EXPECT_FALSE(ending.exited) << c.what;
-  EXPECT_EQ(ending.signal, c.signal) << c.what;
-  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings())) << c.what;
+  EXPECT_TRUE(session.diesOf(c.signal, c.typed)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KeyReadEndedBySignal,
@@ -149,28 +141,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, KeyReadEndedBySignal,
                                          SignalCase{"sigterm", "", SIGTERM},
                                          SignalCase{"sighup", "", SIGHUP}));
 
-// Waits until the terminal's settings are or are not the user's own.
-bool settingsBecome(PtySession& session, bool userSettings) {
-  for (int tries = 0; tries < 500; ++tries) {
-    if (sameSettings(session.terminalSettings(), session.initialSettings()) == userSettings) {
-      return true;
-    }
-    session.staysRunningFor(10ms);
-  }
-  return false;
-}
-
 TEST(KeyReadSuspended, CtrlZRestoresTheTerminalAndContinuingResumesTheRead) {
   PtySession session({KEY_PROBE, "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
-  ASSERT_TRUE(settingsBecome(session, false));
+  ASSERT_TRUE(session.waitForSettings(false));
 
   session.sendKeys("\x1A");
-  EXPECT_TRUE(settingsBecome(session, true)) << "stopped in key mode";
+  EXPECT_TRUE(session.waitForSettings(true)) << "stopped in key mode";
   EXPECT_TRUE(session.staysRunningFor(100ms));
 
   session.sendSignal(SIGCONT);
-  EXPECT_TRUE(settingsBecome(session, false)) << "continued without key mode";
+  EXPECT_TRUE(session.waitForSettings(false)) << "continued without key mode";
   session.sendKeys("w");
   EXPECT_TRUE(session.waitForOutput("ready\n" + line('w')));
   EXPECT_EQ(session.waitForEnd().code, 0);

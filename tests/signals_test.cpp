@@ -50,15 +50,7 @@ TEST_P(SignalWhileWaiting, EndsByTheSignalWithTheTerminalRestored) {
   const SignalCase& c = GetParam();
   PtySession session({PAIRTABLE}, onTheTerminal());
   bringTo(session, c.wait);
-  if (c.typed.empty()) {
-    session.sendSignal(c.signal);
-  } else {
-    session.sendKeys(c.typed);
-  }
-  const PtySession::Ending end = session.waitForEnd();
-  EXPECT_FALSE(end.exited) << c.what;
-  EXPECT_EQ(end.signal, c.signal) << c.what;
-  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings())) << c.what;
+  EXPECT_TRUE(session.diesOf(c.signal, c.typed)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
@@ -69,26 +61,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
                                          SignalCase{"sigterm at a line", Wait::forLine, "", SIGTERM},
                                          SignalCase{"sighup at a line", Wait::forLine, "", SIGHUP}));
 
-// Waits until the terminal's settings are, or are not, the ones it had before the program.
-bool settingsBecome(PtySession& session, bool initial) {
-  for (int tries = 0; tries < 500; ++tries) {
-    if (sameSettings(session.terminalSettings(), session.initialSettings()) == initial) {
-      return true;
-    }
-    session.staysRunningFor(10ms);
-  }
-  return false;
-}
-
 TEST(SuspendWhileWaiting, AtAKeyTheProgramStopsAndThenTakesTheKey) {
   PtySession session({PAIRTABLE}, onTheTerminal());
   std::string expected = bringTo(session, Wait::forKey);
-  ASSERT_TRUE(settingsBecome(session, false));
+  ASSERT_TRUE(session.waitForSettings(false));
   session.sendKeys("\x1A");
-  EXPECT_TRUE(settingsBecome(session, true)) << "stopped in key mode";
+  EXPECT_TRUE(session.waitForSettings(true)) << "stopped in key mode";
   EXPECT_TRUE(session.staysRunningFor(100ms));
   session.sendSignal(SIGCONT);
-  EXPECT_TRUE(settingsBecome(session, false)) << "continued without key mode";
+  EXPECT_TRUE(session.waitForSettings(false)) << "continued without key mode";
   session.sendKeys("x");
   expected += "\n" + inputError + prompt;
   EXPECT_TRUE(session.waitForOutput(expected));

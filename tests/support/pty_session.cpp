@@ -316,6 +316,36 @@ bool PtySession::staysRunningFor(std::chrono::milliseconds time) {
   return !ending;
 }
 
+bool PtySession::waitForSettings(bool asBefore, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (sameSettings(terminalSettings(), initial) != asBefore) {
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    staysRunningFor(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+testing::AssertionResult PtySession::diesOf(int signal, std::string_view typed) {
+  if (typed.empty()) {
+    sendSignal(signal);
+  } else {
+    sendKeys(typed);
+  }
+  const Ending end = waitForEnd();
+  if (end.exited || end.signal != signal) {
+    return testing::AssertionFailure() << "expected death by signal " << signal << ", but it "
+                                       << (end.exited ? "exited with " + std::to_string(end.code)
+                                                      : "ended by signal " + std::to_string(end.signal));
+  }
+  if (!sameSettings(terminalSettings(), initial)) {
+    return testing::AssertionFailure()
+           << "died of signal " << signal << " with the terminal's settings changed";
+  }
+  return testing::AssertionSuccess();
+}
+
 termios PtySession::terminalSettings() const {
   termios settings{};
   tcgetattr(slave, &settings);

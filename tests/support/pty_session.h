@@ -64,6 +64,12 @@ class PtySession {
   Ending waitForEnd(std::chrono::milliseconds timeout = defaultTimeout);
   // True when the program is still running after the given time.
   bool staysRunningFor(std::chrono::milliseconds time);
+  // Waits until the terminal's settings are (or, with false, are no longer) those it had before
+  // the program started.
+  bool waitForSettings(bool asBefore, std::chrono::milliseconds timeout = defaultTimeout);
+  // Raises the signal, by typing the key given or else by sending it, and checks that the
+  // program dies of it with the terminal's settings as they were before it started.
+  testing::AssertionResult diesOf(int signal, std::string_view typed = "");
 
   [[nodiscard]] const std::string& output() const { return stdoutText; }
   [[nodiscard]] const std::string& terminalOutput() const { return terminalText; }
