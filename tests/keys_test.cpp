@@ -110,6 +110,19 @@ TEST(KeyReadWithoutConsole, HangUpEndsTheRead) {
   EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::closed)));
 }
 
+TEST(KeyReadInterrupted, SignalsThatDoNotEndTheProgramArePassedOver) {
+  PtySession session({KEY_PROBE, "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  for (const int signal : {SIGWINCH, SIGCONT}) {
+    session.sendSignal(signal);
+  }
+  EXPECT_TRUE(session.staysRunningFor(100ms));
+  EXPECT_EQ(session.output(), "ready\n");
+  session.sendKeys("k");
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line('k')));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+}
+
 // The terminal's settings come back whole however the program leaves a key read.
 TEST(KeyReadTerminalSettings, RestoredAfterANormalEnd) {
   PtySession session({KEY_PROBE, "e"});
