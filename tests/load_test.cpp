@@ -21,7 +21,8 @@ using namespace texts;
 // The sanitizer build checks every comparison, so it runs a smaller table.
 int tableSize() { return builtWithAddressSanitizer() ? 10'000 : 100'000; }
 
-constexpr int batch = 1000;  // keys typed ahead at once, well within the terminal's input queue
+constexpr long slotBytes = 28;  // one Pair: 21 name characters, padding, a 32-bit value
+constexpr int batch = 1000;     // keys typed ahead at once, well within the terminal's input queue
 
 std::string nameOf(int i) {
   std::array<char, 16> name{};
@@ -115,7 +116,7 @@ TEST(Load, ATableOfAHundredThousandPairsThroughTheMenu) {
   std::cout << "get by name at the far end: " << us(nameTook) << " us; by value: " << us(valueTook)
             << " us; copy with listing: " << us(copyTook) << " us; print: " << us(printTook) << " us\n"
             << "peak resident memory: " << peak << " KiB; two tables of " << n
-            << " slots: " << 2 * static_cast<long>(n) * static_cast<long>(sizeof(int) * 7) / 1024 << " KiB\n";
+            << " slots: " << 2L * n * slotBytes / 1024 << " KiB\n";
   RecordProperty("peak_kib", static_cast<int>(peak));
 
   session.sendKeys("q");

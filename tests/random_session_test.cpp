@@ -192,7 +192,6 @@ void playRandomSession(std::uint64_t seed) {
   capacityRead = true;
   ASSERT_TRUE(session.waitForOutput(expected)) << "at the start";
 
-  std::string phase = "command";
   const auto press = [&](const KeySpec& key) {
     expected += predict([&] { return model.press(key.code); });
     session.sendKeys(key.bytes);
