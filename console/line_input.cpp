@@ -1,6 +1,5 @@
 #include "line_input.h"
 
-#include <cstdio>
 #include <iostream>
 #include <limits>
 
@@ -28,12 +27,12 @@ std::int32_t readCapacity() {
       if (len >= 0 && PairArray::canHold(len)) {
         return len;
       }
-      std::printf("%s", len < 0 ? message::inputError : message::notEnoughMemory);
+      say(len < 0 ? message::inputError : message::notEnoughMemory);
       discardLine();
     } else if (std::cin.eof()) {
       return 0;
     } else {
-      std::printf("%s", message::inputError);
+      say(message::inputError);
       recoverInput();
     }
   }

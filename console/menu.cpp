@@ -25,8 +25,6 @@ constexpr int yesKey = 'y';  // the Copy answer is taken as it is: only lower-ca
 // 'a'. Codes below 'a' that are no letters never land on a command letter this way.
 constexpr int fold(int code) { return code < 'a' ? code + ('a' - 'A') : code; }
 
-void say(const char* text) { std::printf("%s", text); }
-
 }  // namespace
 
 Menu::Menu() : len(readCapacity()), p(len) {}

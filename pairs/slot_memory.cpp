@@ -6,17 +6,21 @@
 // memory only as it fills; realloc may grow it in place; and nothing throws. Pair is an
 // aggregate of plain fields, so the allocation itself brings the slots into being.
 
-Pair* obtainSlots(std::size_t n) noexcept {
+namespace systemSlots {
+
+Pair* obtain(std::size_t n) noexcept {
   return static_cast<Pair*>(std::calloc(n, sizeof(Pair)));  // NOLINT(*-no-malloc,*-owning-memory)
 }
 
-Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {
+Pair* resize(Pair* slots, std::size_t n) noexcept {
   if (n > static_cast<std::size_t>(-1) / sizeof(Pair)) {
     return nullptr;
   }
   return static_cast<Pair*>(std::realloc(slots, n * sizeof(Pair)));  // NOLINT(*-no-malloc,*-owning-memory)
 }
 
-void releaseSlots(Pair* slots) noexcept {
+void release(Pair* slots) noexcept {
   std::free(slots);  // NOLINT(*-no-malloc,*-owning-memory)
 }
+
+}  // namespace systemSlots

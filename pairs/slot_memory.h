@@ -13,3 +13,11 @@ Pair* obtainSlots(std::size_t n) noexcept;
 // The slots moved into storage for n; those beyond the old size hold nothing meaningful.
 Pair* resizeSlots(Pair* slots, std::size_t n) noexcept;
 void releaseSlots(Pair* slots) noexcept;
+
+// The storage itself, from the C library: the implementation of the three above, kept here so
+// that a replacement can decide what to grant and still allocate the same way.
+namespace systemSlots {
+Pair* obtain(std::size_t n) noexcept;
+Pair* resize(Pair* slots, std::size_t n) noexcept;
+void release(Pair* slots) noexcept;
+}  // namespace systemSlots

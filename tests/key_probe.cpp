@@ -1,6 +1,8 @@
 // A test program for the key reads. Each argument is one step: "e" reads a key with echo, "s"
-// one without, "l" a line from standard input. Before each key it prints "ready"; after it, the
-// key's code. A line is printed back as "line:" and the text.
+// one without, "l" a line from standard input, "w" installs a SIGWINCH handler that interrupts
+// system calls, as a program that redraws on resize would. Before each key it prints "ready";
+// after it, the key's code. A line is printed back as "line:" and the text.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +13,12 @@
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view step = argv[i];  // NOLINT(*-pointer-arithmetic)
+    if (step == "w") {
+      struct sigaction onResize {};
+      onResize.sa_handler = [](int /*signal*/) {};
+      sigaction(SIGWINCH, &onResize, nullptr);  // no SA_RESTART: a waiting read gets EINTR
+      continue;
+    }
     if (step == "l") {
       std::string line;
       std::getline(std::cin, line);

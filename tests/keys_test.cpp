@@ -110,10 +110,12 @@ TEST(KeyReadWithoutConsole, HangUpEndsTheRead) {
   EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::closed)));
 }
 
+// With a handler that interrupts the read, a resize must not end it.
 TEST(KeyReadInterrupted, SignalsThatDoNotEndTheProgramArePassedOver) {
-  PtySession session({KEY_PROBE, "e"});
+  PtySession session({KEY_PROBE, "w", "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
-  for (const int signal : {SIGWINCH, SIGCONT}) {
+  ASSERT_TRUE(session.waitForSettings(false));
+  for (const int signal : {SIGWINCH, SIGCONT, SIGWINCH}) {
     session.sendSignal(signal);
   }
   EXPECT_TRUE(session.staysRunningFor(100ms));
@@ -157,14 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, KeyReadEndedBySignal,
 TEST(KeyReadSuspended, CtrlZRestoresTheTerminalAndContinuingResumesTheRead) {
   PtySession session({KEY_PROBE, "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
-  ASSERT_TRUE(session.waitForSettings(false));
-
-  session.sendKeys("\x1A");
-  EXPECT_TRUE(session.waitForSettings(true)) << "stopped in key mode";
-  EXPECT_TRUE(session.staysRunningFor(100ms));
-
-  session.sendSignal(SIGCONT);
-  EXPECT_TRUE(session.waitForSettings(false)) << "continued without key mode";
+  ASSERT_TRUE(session.suspendAndContinueAtAKey());
   session.sendKeys("w");
   EXPECT_TRUE(session.waitForOutput("ready\n" + line('w')));
   EXPECT_EQ(session.waitForEnd().code, 0);

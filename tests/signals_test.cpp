@@ -64,12 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
 TEST(SuspendWhileWaiting, AtAKeyTheProgramStopsAndThenTakesTheKey) {
   PtySession session({PAIRTABLE}, onTheTerminal());
   std::string expected = bringTo(session, Wait::forKey);
-  ASSERT_TRUE(session.waitForSettings(false));
-  session.sendKeys("\x1A");
-  EXPECT_TRUE(session.waitForSettings(true)) << "stopped in key mode";
-  EXPECT_TRUE(session.staysRunningFor(100ms));
-  session.sendSignal(SIGCONT);
-  EXPECT_TRUE(session.waitForSettings(false)) << "continued without key mode";
+  ASSERT_TRUE(session.suspendAndContinueAtAKey());
   session.sendKeys("x");
   expected += "\n" + inputError + prompt;
   EXPECT_TRUE(session.waitForOutput(expected));

@@ -49,20 +49,10 @@ void refuseAbove(std::size_t slots) { largestGranted = slots; }
 
 }  // namespace failingSlotMemory
 
-Pair* obtainSlots(std::size_t n) noexcept {
-  if (!granted(n)) {
-    return nullptr;
-  }
-  return static_cast<Pair*>(std::calloc(n, sizeof(Pair)));  // NOLINT(*-no-malloc,*-owning-memory)
-}
+Pair* obtainSlots(std::size_t n) noexcept { return granted(n) ? systemSlots::obtain(n) : nullptr; }
 
 Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {
-  if (!granted(n) || n > std::numeric_limits<std::size_t>::max() / sizeof(Pair)) {
-    return nullptr;
-  }
-  return static_cast<Pair*>(std::realloc(slots, n * sizeof(Pair)));  // NOLINT(*-no-malloc,*-owning-memory)
+  return granted(n) ? systemSlots::resize(slots, n) : nullptr;
 }
 
-void releaseSlots(Pair* slots) noexcept {
-  std::free(slots);  // NOLINT(*-no-malloc,*-owning-memory)
-}
+void releaseSlots(Pair* slots) noexcept { systemSlots::release(slots); }

@@ -346,6 +346,24 @@ testing::AssertionResult PtySession::diesOf(int signal, std::string_view typed) 
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult PtySession::suspendAndContinueAtAKey() {
+  if (!waitForSettings(false)) {
+    return testing::AssertionFailure() << "the program is not waiting in key mode";
+  }
+  sendKeys("\x1A");
+  if (!waitForSettings(true)) {
+    return testing::AssertionFailure() << "stopped in key mode";
+  }
+  if (!staysRunningFor(std::chrono::milliseconds(100))) {
+    return testing::AssertionFailure() << "ended at Ctrl-Z";
+  }
+  sendSignal(SIGCONT);
+  if (!waitForSettings(false)) {
+    return testing::AssertionFailure() << "continued without key mode";
+  }
+  return testing::AssertionSuccess();
+}
+
 termios PtySession::terminalSettings() const {
   termios settings{};
   tcgetattr(slave, &settings);

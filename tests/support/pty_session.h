@@ -70,6 +70,10 @@ class PtySession {
   // Raises the signal, by typing the key given or else by sending it, and checks that the
   // program dies of it with the terminal's settings as they were before it started.
   testing::AssertionResult diesOf(int signal, std::string_view typed = "");
+  // Types Ctrl-Z while the program waits for a key, checks that the terminal gets its own
+  // settings back while the program is stopped, then continues it and checks that key mode
+  // returns.
+  testing::AssertionResult suspendAndContinueAtAKey();
 
   [[nodiscard]] const std::string& output() const { return stdoutText; }
   [[nodiscard]] const std::string& terminalOutput() const { return terminalText; }
