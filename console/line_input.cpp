@@ -1,5 +1,6 @@
 #include "line_input.h"
 
+#include <cstdio>
 #include <iostream>
 #include <limits>
 
@@ -11,14 +12,30 @@ namespace {
 
 void discardLine() { std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
 
+// C stdio keeps its own end-of-file flag under std::cin, which clearing the stream leaves set.
+void forgetEndOfInput() {
+  std::cin.clear();
+  std::clearerr(stdin);
+}
+
 }  // namespace
 
+LineRead::LineRead() noexcept {
+  if (std::cin.eof()) {
+    forgetEndOfInput();
+  }
+}
+
 void recoverInput() {
-  std::cin.clear();
-  discardLine();
+  const bool atEnd = std::cin.eof();
+  forgetEndOfInput();
+  if (!atEnd) {
+    discardLine();
+  }
 }
 
 std::int32_t readCapacity() {
+  const LineRead reading;
   for (;;) {
     std::cout << message::capacityPrompt << "\n";
     flushOutput();

@@ -78,6 +78,7 @@ Menu::Outcome Menu::dispatch(int command) {
 // A failed read stores nothing; a full table says so, while a name already present still
 // takes its new value.
 void Menu::set() {
+  const LineRead reading;
   std::cin >> q;
   if (!std::cin) {
     say(message::inputError);
@@ -109,6 +110,7 @@ Menu::Outcome Menu::get() {
 
 // Looks the name up with a found flag, so that a pair whose value is 0 is found too.
 void Menu::getByName() {
+  const LineRead reading;  // before the prompt: once it shows, what is typed is a line
   say(message::namePrompt);
   flushOutput();
   switch (readWord(std::cin, name)) {
@@ -133,6 +135,7 @@ void Menu::getByName() {
 // The value is read by stream extraction, which checks its range, from the same buffer that
 // every other read of standard input uses.
 void Menu::getByValue() {
+  const LineRead reading;
   say(message::valuePrompt);
   flushOutput();
   if (!(std::cin >> val1)) {

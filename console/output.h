@@ -2,7 +2,12 @@
 
 // Puts everything written so far on standard output, through C stdio and std::cout alike, before
 // the program waits for the user: whatever standard output is, a prompt is seen before the wait.
+// A write that fails is remembered for outputFailed.
 void flushOutput();
 
 // Writes a fixed text to standard output with formatted print, as every message of the menu is.
 void say(const char* text);
+
+// At the end of the run: flushes, and if any write to standard output failed, says so on standard
+// error and gives status 1; otherwise gives status.
+int finishOutput(int status);

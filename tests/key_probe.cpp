@@ -1,6 +1,6 @@
-// A test program for the key reads. Each argument is one step: "e" reads a key with echo, "s"
-// one without, "l" a line from standard input, "w" installs a SIGWINCH handler that interrupts
-// system calls, as a program that redraws on resize would. Before each key it prints "ready";
+// A test program for the key reads, in a console session of its own. Each argument is one step: "e" reads a
+// key with echo, "s" one without, "l" a line from standard input, "w" installs a SIGWINCH handler that
+// interrupts system calls, as a program that redraws on resize would. Before each key it prints "ready";
 // after it, the key's code. A line is printed back as "line:" and the text.
 #include <csignal>
 #include <cstdio>
@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "keys.h"
+#include "line_input.h"
 
 int main(int argc, char** argv) {
+  const ConsoleSession console;
   for (int i = 1; i < argc; ++i) {
     const std::string_view step = argv[i];  // NOLINT(*-pointer-arithmetic)
     if (step == "w") {
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
     }
     if (step == "l") {
       std::string line;
+      const LineRead reading;
       std::getline(std::cin, line);
       std::cout << "line:" << line << '\n';
       continue;

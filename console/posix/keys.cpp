@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "console.h"
 #include "key_decoder.h"
 #include "output.h"
 #include "terminal.h"
@@ -107,14 +108,11 @@ void echo(int console, int code) {
 }
 
 int readKey(bool withEcho) {
-  const int console = consoleDescriptor();
-  // Key mode first, then the flush: a key pressed the moment the prompt shows is already read
-  // in key mode.
-  const KeyMode mode(console);
-  flushOutput();
-  if (!mode.active()) {
+  flushOutput();  // the prompt is on the screen before the wait
+  if (!holdKeyMode()) {
     return key::closed;
   }
+  const int console = consoleDescriptor();
   const int code = nextKey(console);
   if (withEcho) {
     echo(console, code);

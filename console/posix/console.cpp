@@ -1,0 +1,184 @@
+#include "console.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "output.h"
+#include "terminal.h"
+
+namespace {
+
+enum Mode : std::sig_atomic_t { ownMode, keyMode };
+
+// Every signal whose default action ends the process, and Ctrl-Z's stop: each first gives the
+// terminal its own settings back.
+constexpr std::array guardedSignals{SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1,
+                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                                    SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTSTP};
+
+// State shared with the signal handlers. The handlers only read it; the session changes the mode
+// and its flag together with every guarded signal blocked, so no handler sees one without the
+// other.
+int console = -1;
+bool inputIsConsole = false;
+termios ownSettings{};
+termios keySettings{};
+volatile std::sig_atomic_t activeMode = ownMode;
+std::array<struct sigaction, guardedSignals.size()> previousActions{};
+std::array<bool, guardedSignals.size()> guarded{};
+sigset_t guardedSet{};
+
+void show(Mode mode) noexcept { tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings); }
+
+void onSignal(int signal);
+
+void installHandler(int signal) noexcept {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_mask = guardedSet;   // while one handler runs, every other guarded signal waits
+  action.sa_flags = SA_RESTART;  // a line read from standard input goes on after a stop
+  sigaction(signal, &action, nullptr);
+}
+
+// Async-signal-safe throughout: tcsetattr, sigaction, raise and sigprocmask only. The terminal
+// gets its own settings, then the signal takes the action it had before the session: the end of
+// the process, or a stop. If the process is still here after that (continued after a stop), the
+// active mode comes back and the guard with it.
+void onSignal(int signal) {
+  const int savedErrno = errno;
+  if (activeMode == keyMode) {
+    show(ownMode);
+  }
+  std::size_t index = 0;
+  while (index + 1 < guardedSignals.size() && guardedSignals[index] != signal) {
+    ++index;
+  }
+  sigaction(signal, &previousActions[index], nullptr);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the signal acts here, while the others still wait
+  installHandler(signal);
+  if (activeMode == keyMode) {
+    show(keyMode);
+  }
+  errno = savedErrno;
+}
+
+// Changes the mode and its flag with the guarded signals held back, after flushing output, so
+// that no write can fail half-way through the change.
+bool switchTo(Mode mode) noexcept {
+  if (console < 0) {
+    return false;
+  }
+  if (activeMode == mode) {
+    return true;
+  }
+  flushOutput();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &guardedSet, &before);
+  // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
+  const bool changed = tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
+  if (changed) {
+    activeMode = mode;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return changed;
+}
+
+// Whether the descriptor is the controlling terminal: only there does asking for its foreground
+// process group succeed. (The device behind /dev/tty has a number of its own, so the two cannot
+// be compared.)
+bool isConsole(int descriptor) noexcept { return isatty(descriptor) == 1 && tcgetpgrp(descriptor) != -1; }
+
+termios keySettingsFrom(const termios& own) noexcept {
+  termios keys = own;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // Enter reads as 13, and Ctrl-S and Ctrl-Q are keys like any other.
+  keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  // One byte at a time: what follows a key may be a line typed for standard input.
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
+}  // namespace
+
+int consoleDescriptor() noexcept { return console; }
+
+ConsoleSession::ConsoleSession() noexcept {
+  const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+  if (opened < 0) {
+    return;
+  }
+  if (tcgetattr(opened, &ownSettings) != 0) {
+    close(opened);
+    return;
+  }
+  console = opened;
+  keySettings = keySettingsFrom(ownSettings);
+  inputIsConsole = isConsole(STDIN_FILENO);
+  activeMode = ownMode;
+
+  sigemptyset(&guardedSet);
+  for (const int signal : guardedSignals) {
+    sigaddset(&guardedSet, signal);
+  }
+  // A signal ignored at the start stays ignored.
+  for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
+    sigaction(guardedSignals[i], nullptr, &previousActions[i]);
+    guarded[i] = previousActions[i].sa_handler != SIG_IGN;
+    if (guarded[i]) {
+      installHandler(guardedSignals[i]);
+    }
+  }
+}
+
+ConsoleSession::~ConsoleSession() {
+  if (console < 0) {
+    return;
+  }
+  switchTo(ownMode);
+  for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
+    if (guarded[i]) {
+      sigaction(guardedSignals[i], &previousActions[i], nullptr);
+    }
+  }
+  close(console);
+  console = -1;
+}
+
+bool holdKeyMode() noexcept { return switchTo(keyMode); }
+
+ConsoleLineMode::ConsoleLineMode() noexcept : switched(console >= 0 && inputIsConsole) {
+  if (switched) {
+    switchTo(ownMode);
+  }
+}
+
+ConsoleLineMode::~ConsoleLineMode() {
+  if (switched) {
+    switchTo(keyMode);
+  }
+}
+
+bool writeAll(int descriptor, const char* text, std::size_t length) noexcept {
+  while (length > 0) {
+    const ssize_t written = write(descriptor, text, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    text += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
