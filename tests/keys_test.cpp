@@ -3,9 +3,11 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "key_codes.h"
+#include "support/case_name.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -27,6 +29,7 @@ TEST_P(KeyRead, GivesOneKeyAndEchoesOnlyItsCharacter) {
   const KeyCase& c = GetParam();
   PtySession session({KEY_PROBE, "e", "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys(c.typed);
   ASSERT_TRUE(session.waitForOutput("ready\n" + line(c.code) + "ready\n")) << c.what;
   session.sendKeys("z");  // the key after it is still a key of its own
@@ -45,11 +48,41 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"alt+x", "\x1Bx", key::alt('x'), ""}, KeyCase{"tab", "\t", key::tab, ""},
                     KeyCase{"e acute", "\xC3\xA9", 0xE9, "\xC3\xA9"},
                     KeyCase{"euro sign", "\xE2\x82\xAC", 0x20AC, "\xE2\x82\xAC"},
-                    KeyCase{"invalid utf-8", "\xFF", key::invalidUtf8, ""}));
+                    KeyCase{"four-byte character", "\xF0\x9F\x98\x80", 0x1F600, "\xF0\x9F\x98\x80"},
+                    KeyCase{"invalid utf-8", "\xFF", key::invalidUtf8, ""},
+                    // Flow control is off in key mode: these are keys, and the output never freezes.
+                    KeyCase{"ctrl-s", "\x13", 0x13, ""}, KeyCase{"ctrl-q", "\x11", 0x11, ""}),
+    CaseName());
+
+// The bytes of one key may come apart, as over a slow link: within the Escape delay they are
+// still one key.
+TEST(KeyReadTiming, AnEscapeSequenceSplitByAShortPauseIsOneKey) {
+  PtySession session({KEY_PROBE, "e", "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("\x1B[");
+  std::this_thread::sleep_for(15ms);
+  session.sendKeys("A");
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::up) + "ready\n"));
+  session.sendKeys("z");
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::up) + "ready\n" + line('z')));
+}
+
+// A byte that broke off one key begins the next, which the next read gives without waiting.
+TEST(KeyReadTiming, AKeyLeftPendingIsReadNext) {
+  PtySession session({KEY_PROBE, "e", "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("\xC3k");  // a lead byte, then a letter that cannot continue it
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::invalidUtf8) + "ready\n" + line('k')));
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), "k");
+}
 
 TEST(KeyReadSilently, EchoesNothing) {
   PtySession session({KEY_PROBE, "s", "s"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("q");
   ASSERT_TRUE(session.waitForOutput("ready\n" + line('q') + "ready\n"));
   session.sendKeys("\xC3\xA9");
@@ -62,6 +95,7 @@ TEST(KeyReadAndStandardInput, KeysNeverTakeWhatStandardInputHolds) {
   PtySession session({KEY_PROBE, "e", "l", "e", "l"});
   session.sendInput("first line\nsecond line\n");
   ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("x");
   ASSERT_TRUE(session.waitForOutput("ready\n" + line('x') + "line:first line\nready\n"));
   session.sendKeys("y");
@@ -75,6 +109,7 @@ TEST(KeyReadAndStandardInput, AKeyTakesNoByteOfTheLineTypedAfterIt) {
   options.stdinFromTerminal = true;
   PtySession session({KEY_PROBE, "e", "l"}, options);
   ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("kline typed at once\n");
   EXPECT_TRUE(session.waitForOutput("ready\n" + line('k') + "line:line typed at once\n"));
   EXPECT_EQ(session.waitForEnd().code, 0);
@@ -88,6 +123,7 @@ TEST(KeyReadAndStandardInput, WorksWithEverythingOnTheTerminal) {
   ASSERT_TRUE(session.waitForOutput("ready\r\n"));
   session.sendKeys("g");
   ASSERT_TRUE(session.waitForOutput("ready\r\ng103\r\n"));
+  ASSERT_TRUE(session.waitForSettings(true)) << "the line is read in the terminal's own mode";
   session.sendInput("typed\r");  // the terminal's own line editing echoes it
   EXPECT_TRUE(session.waitForOutput("ready\r\ng103\r\ntyped\r\nline:typed\r\n"));
   EXPECT_EQ(session.waitForEnd().code, 0);
@@ -103,7 +139,7 @@ TEST(KeyReadWithoutConsole, ReturnsTheClosedCodeAtOnce) {
 
 TEST(KeyReadWithoutConsole, HangUpEndsTheRead) {
   PtySession::Options options;
-  options.ignoreHangUp = true;  // as under nohup: the read itself must notice
+  options.ignoredSignals = {SIGHUP};  // as under nohup: the read itself must notice
   PtySession session({KEY_PROBE, "e"}, options);
   ASSERT_TRUE(session.waitForOutput("ready\n"));
   session.hangUp();
@@ -129,7 +165,7 @@ TEST(KeyReadInterrupted, SignalsThatDoNotEndTheProgramArePassedOver) {
 TEST(KeyReadTerminalSettings, RestoredAfterANormalEnd) {
   PtySession session({KEY_PROBE, "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
-  EXPECT_FALSE(sameSettings(session.terminalSettings(), session.initialSettings())) << "not in key mode";
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("a");
   EXPECT_EQ(session.waitForEnd().code, 0);
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
@@ -154,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, KeyReadEndedBySignal,
                          testing::Values(SignalCase{"ctrl-c", "\x03", SIGINT},
                                          SignalCase{"ctrl-backslash", "\x1C", SIGQUIT},
                                          SignalCase{"sigterm", "", SIGTERM},
-                                         SignalCase{"sighup", "", SIGHUP}));
+                                         SignalCase{"sighup", "", SIGHUP}),
+                         CaseName());
 
 TEST(KeyReadSuspended, CtrlZRestoresTheTerminalAndContinuingResumesTheRead) {
   PtySession session({KEY_PROBE, "e"});

@@ -47,6 +47,7 @@ TEST(Load, ATableOfAHundredThousandPairsThroughTheMenu) {
   session.sendInput(std::to_string(n) + "\n");
   std::string expected = opening();
   ASSERT_TRUE(session.waitForOutput(expected));
+  ASSERT_TRUE(session.waitForKeyMode());
 
   const auto timed = [&](const std::string& keys, const std::string& lines, const std::string& shows) {
     const auto began = std::chrono::steady_clock::now();

@@ -2,9 +2,11 @@
 // standard output compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/memory_limit.h"
 #include "support/menu_texts.h"
@@ -91,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                        command(" ", inputError), command("\r", inputError), command("\x1B", inputError),
                        command("\x1B[A", inputError), command("\x1BOP", inputError),
                        command("\x1B[15~", inputError), command("\xC3\xA9", inputError),
-                       command("\x01", inputError), command("\x1Bs", inputError)})},
+                       command("\x01", inputError), command("\x1Bs", inputError),
+                       // Ctrl-S and Ctrl-Q: flow control is off, so they are keys like any other
+                       command("\x13", inputError), command("\x11", inputError)})},
         Dialogue{"type-ahead gives two sets from one line", "2\nx1 2 y3 4\n", opening(),
                  then({command("s", "oper vvoda"), command("s", "oper vvoda"),
                        command("p", "x1 = 2\n\ny3 = 4\n\n")})},
@@ -99,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                  then({{"g", "\n" + getPrompt},
                        {"n", "\nEnter name = " + nameNotFound + prompt},
                        command("s", "oper vvoda"),
-                       command("p", "bar = 5\n\n")})}));
+                       command("p", "bar = 5\n\n")})}),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     MendedFaults, MenuDialogue,
@@ -125,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                        command("p")})},
         Dialogue{"a bad capacity is asked again", "abc def\n-3\n\n\n2\n",
                  opening(inputError + capacityPrompt + inputError + capacityPrompt), then({})},
+        Dialogue{"a refused capacity drops the rest of its line", "-3 5\n1\na 1\nb 2\n",
+                 opening(inputError + capacityPrompt),
+                 then({command("s", "oper vvoda"), command("s", "oper vvoda" + tableFull)})},
         Dialogue{"a capacity out of range", "99999999999\n1\n", opening(inputError + capacityPrompt),
                  then({})},
         Dialogue{"a capacity followed by letters", "3abc 7\n", opening(),
@@ -148,12 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {"g", "\n" + getPrompt},
                        {"n", "\nEnter name = " + nameNotFound + prompt},
                        {"g", "\n" + getPrompt},
-                       {"n", "\nEnter name = " + inputError + prompt}})}));
+                       {"n", "\nEnter name = " + inputError + prompt}})}),
+    CaseName());
 
 TEST(MenuExit, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   PtySession session({PAIRTABLE});
   session.sendInput("1\n");
   ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("e");
   ASSERT_TRUE(session.waitForOutput(opening() + "\nGood bye!!!\n"));
   EXPECT_TRUE(session.staysRunningFor(300ms));
@@ -172,6 +182,7 @@ TEST(MenuEcho, ShowsCommandKeysAndAnswersOnTheTerminal) {
   PtySession session({PAIRTABLE});
   session.sendInput("1\n");
   ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
   for (const Step& step : {Step{"x", "\n" + inputError + prompt}, Step{"\x1B[A", "\n" + inputError + prompt},
                            Step{"g", "\n" + getPrompt}, Step{"q", "\n" + prompt},
                            Step{"c", "\n" + copyPrompt}, Step{"n", prompt}}) {
@@ -194,26 +205,43 @@ TEST(MenuWithoutConsole, EndsWithStatusOneInsteadOfHanging) {
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot read keys from the console\n");
 }
 
-TEST(MenuWithoutConsole, HangUpInADialogueEndsWithStatusOne) {
+struct HangUpCase {
+  const char* what;
+  std::string key;
+  std::string prompt;
+};
+
+class HangUpInADialogue : public testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUpInADialogue, EndsWithStatusOne) {
+  const HangUpCase& c = GetParam();
   PtySession::Options options;
-  options.ignoreHangUp = true;
+  options.ignoredSignals = {SIGHUP};
   PtySession session({PAIRTABLE}, options);
   session.sendInput("2\n");
   ASSERT_TRUE(session.waitForOutput(opening()));
-  session.sendKeys("c");
-  ASSERT_TRUE(session.waitForOutput(opening() + "\n" + copyPrompt));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys(c.key);
+  ASSERT_TRUE(session.waitForOutput(opening() + "\n" + c.prompt));
   session.hangUp();
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_EQ(end.code, 1);
-  EXPECT_EQ(session.output(), opening() + "\n" + copyPrompt + "\n" + ending);
+  EXPECT_EQ(session.output(), opening() + "\n" + c.prompt + "\n" + ending);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot read keys from the console\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, HangUpInADialogue,
+                         testing::Values(HangUpCase{"at the get answer", "g", getPrompt},
+                                         HangUpCase{"at the copy answer", "c", copyPrompt}),
+                         CaseName());
 
 TEST(MenuWithoutConsole, HangUpAtTheFinalKeyIsANormalEnd) {
   PtySession::Options options;
-  options.ignoreHangUp = true;
+  options.ignoredSignals = {SIGHUP};
   PtySession session({PAIRTABLE}, options);
   session.sendInput("2\n");
   ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("e");
   ASSERT_TRUE(session.waitForOutput(opening() + "\nGood bye!!!\n"));
   session.hangUp();
@@ -273,7 +301,8 @@ TEST(MenuOnTheTerminal, EverythingOnTheTerminal) {
   ASSERT_TRUE(session.waitForOutputContaining("Good bye!!!\r\n"));
   session.sendKeys("z");
   EXPECT_EQ(session.waitForEnd().code, 0);
-  EXPECT_TRUE(session.output().ends_with("Good bye!!!\r\nDestructor is done\r\nDestructor is done\r\n"));
+  EXPECT_TRUE(session.output().ends_with("Good bye!!!\r\nDestructor is done\r\nDestructor is done\r\n"))
+      << visible(session.output());
 }
 
 // Storage that cannot be had, with the program's address space limited.

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "support/case_name.h"
 #include "support/menu_texts.h"
 #include "support/pty_session.h"
 
@@ -14,16 +17,32 @@ namespace {
 using namespace std::chrono_literals;
 using namespace texts;
 
-enum class Wait : std::uint8_t { forKey, forLine };
+enum class Wait : std::uint8_t {
+  forKey,
+  forLineOnTheTerminal,  // standard input is the terminal: its own line mode while the line is read
+  forLineOnAPipe,        // standard input is a pipe: the terminal stays in key mode meanwhile
+};
 
-// Starts the program with standard input on the terminal and brings it to the wait.
+PtySession::Options optionsFor(Wait wait) {
+  PtySession::Options options;
+  options.stdinFromTerminal = wait != Wait::forLineOnAPipe;
+  // The crash signals are sent, not caused: AddressSanitizer, where it is built in, must leave
+  // them to the program, which passes them on to their default action.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                                ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
+  return options;
+}
+
+// Starts the program and brings it to the wait.
 std::string bringTo(PtySession& session, Wait wait) {
   std::string expected = "Defualt constructor is done!\n" + capacityPrompt;
   EXPECT_TRUE(session.waitForOutput(expected));
-  session.sendInput("2\r");
+  session.sendInput(wait == Wait::forLineOnTheTerminal || wait == Wait::forKey ? "2\r" : "2\n");
   expected += "constructor is done!\n" + prompt;
   EXPECT_TRUE(session.waitForOutput(expected));
-  if (wait == Wait::forLine) {
+  EXPECT_TRUE(session.waitForKeyMode());
+  if (wait != Wait::forKey) {
     session.sendKeys("s");
     expected += "\noper vvoda";
     EXPECT_TRUE(session.waitForOutput(expected));
@@ -31,38 +50,57 @@ std::string bringTo(PtySession& session, Wait wait) {
   return expected;
 }
 
-PtySession::Options onTheTerminal() {
-  PtySession::Options options;
-  options.stdinFromTerminal = true;
-  return options;
-}
+struct FatalSignal {
+  const char* name;
+  int number;
+  const char* typed;  // the key that raises it, or empty to send it
+};
+
+// Every signal whose default action ends the process.
+const std::vector<FatalSignal> fatalSignals = {
+    {"ctrl-c", SIGINT, "\x03"},   {"ctrl-backslash", SIGQUIT, "\x1C"},
+    {"sigterm", SIGTERM, ""},     {"sighup", SIGHUP, ""},
+    {"sigpipe", SIGPIPE, ""},     {"sigusr1", SIGUSR1, ""},
+    {"sigusr2", SIGUSR2, ""},     {"sigalrm", SIGALRM, ""},
+    {"sigvtalrm", SIGVTALRM, ""}, {"sigprof", SIGPROF, ""},
+    {"sigxcpu", SIGXCPU, ""},     {"sigxfsz", SIGXFSZ, ""},
+    {"sigsegv", SIGSEGV, ""},     {"sigbus", SIGBUS, ""},
+    {"sigfpe", SIGFPE, ""},       {"sigill", SIGILL, ""},
+    {"sigabrt", SIGABRT, ""}};
 
 struct SignalCase {
-  const char* what;
+  std::string what;
   Wait wait;
-  std::string typed;  // the key that raises the signal, or empty to send it
-  int signal;
+  FatalSignal signal;
 };
+
+std::vector<SignalCase> everySignalAtEveryWait() {
+  const std::vector<std::pair<Wait, std::string>> waits = {{Wait::forKey, " at a key"},
+                                                           {Wait::forLineOnTheTerminal, " at a line"},
+                                                           {Wait::forLineOnAPipe, " at a piped line"}};
+  std::vector<SignalCase> cases;
+  for (const auto& [wait, where] : waits) {
+    for (const FatalSignal& signal : fatalSignals) {
+      cases.push_back({signal.name + where, wait, signal});
+    }
+  }
+  return cases;
+}
 
 class SignalWhileWaiting : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalWhileWaiting, EndsByTheSignalWithTheTerminalRestored) {
   const SignalCase& c = GetParam();
-  PtySession session({PAIRTABLE}, onTheTerminal());
+  PtySession session({PAIRTABLE}, optionsFor(c.wait));
   bringTo(session, c.wait);
-  EXPECT_TRUE(session.diesOf(c.signal, c.typed)) << c.what;
+  EXPECT_TRUE(session.diesOf(c.signal.number, c.signal.typed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
-                         testing::Values(SignalCase{"ctrl-c at a key", Wait::forKey, "\x03", SIGINT},
-                                         SignalCase{"sigterm at a key", Wait::forKey, "", SIGTERM},
-                                         SignalCase{"sighup at a key", Wait::forKey, "", SIGHUP},
-                                         SignalCase{"ctrl-c at a line", Wait::forLine, "\x03", SIGINT},
-                                         SignalCase{"sigterm at a line", Wait::forLine, "", SIGTERM},
-                                         SignalCase{"sighup at a line", Wait::forLine, "", SIGHUP}));
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting, testing::ValuesIn(everySignalAtEveryWait()),
+                         CaseName());
 
 TEST(SuspendWhileWaiting, AtAKeyTheProgramStopsAndThenTakesTheKey) {
-  PtySession session({PAIRTABLE}, onTheTerminal());
+  PtySession session({PAIRTABLE}, optionsFor(Wait::forKey));
   std::string expected = bringTo(session, Wait::forKey);
   ASSERT_TRUE(session.suspendAndContinueAtAKey());
   session.sendKeys("x");
@@ -70,11 +108,24 @@ TEST(SuspendWhileWaiting, AtAKeyTheProgramStopsAndThenTakesTheKey) {
   EXPECT_TRUE(session.waitForOutput(expected));
 }
 
+TEST(SuspendWhileWaiting, AnyNumberOfTimesAtTheSamePrompt) {
+  PtySession session({PAIRTABLE}, optionsFor(Wait::forKey));
+  std::string expected = bringTo(session, Wait::forKey);
+  for (int time = 0; time < 3; ++time) {
+    ASSERT_TRUE(session.suspendAndContinueAtAKey()) << "time " << time;
+  }
+  session.sendKeys("x");
+  expected += "\n" + inputError + prompt;
+  EXPECT_TRUE(session.waitForOutput(expected));
+  EXPECT_EQ(session.output(), expected);
+}
+
 TEST(SuspendWhileWaiting, AtALineTheProgramStopsAndThenReadsTheLine) {
-  PtySession session({PAIRTABLE}, onTheTerminal());
-  std::string expected = bringTo(session, Wait::forLine);
+  PtySession session({PAIRTABLE}, optionsFor(Wait::forLineOnTheTerminal));
+  std::string expected = bringTo(session, Wait::forLineOnTheTerminal);
   session.sendKeys("\x1A");
-  EXPECT_TRUE(session.staysRunningFor(200ms));
+  ASSERT_TRUE(session.waitForStop());
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
   session.sendSignal(SIGCONT);
   session.sendInput("k 5\r");
   expected += prompt;
@@ -87,6 +138,37 @@ TEST(SuspendWhileWaiting, AtALineTheProgramStopsAndThenReadsTheLine) {
   session.sendKeys("q");
   EXPECT_EQ(session.waitForEnd().code, 0);
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+TEST(SuspendWhileWaiting, AtAPipedLineTheProgramStopsAndThenKeepsKeyMode) {
+  PtySession session({PAIRTABLE}, optionsFor(Wait::forLineOnAPipe));
+  std::string expected = bringTo(session, Wait::forLineOnAPipe);
+  session.sendKeys("\x1A");
+  ASSERT_TRUE(session.waitForStop());
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+  session.sendSignal(SIGCONT);
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendInput("k 5\n");
+  expected += prompt;
+  ASSERT_TRUE(session.waitForOutput(expected));
+}
+
+// A second signal that lands while the first one's handler runs must wait for it: the terminal is
+// never left in key mode, whichever of the two acts first.
+TEST(TwoSignalsTogether, SigtermAndCtrlZNeverLeaveKeyMode) {
+  constexpr int trials = 60;
+  for (int trial = 0; trial < trials; ++trial) {
+    PtySession session({PAIRTABLE}, optionsFor(Wait::forKey));
+    bringTo(session, Wait::forKey);
+    session.sendSignal(SIGTERM);
+    session.sendSignal(SIGTSTP);
+    // Stopped first (SIGTERM then waits for the continue), or ended at once.
+    ASSERT_TRUE(session.waitForSettings(true)) << "trial " << trial << ": left in key mode";
+    session.sendSignal(SIGCONT);
+    const PtySession::Ending end = session.waitForEnd();
+    EXPECT_EQ(end.signal, SIGTERM) << "trial " << trial;
+    EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings())) << "trial " << trial;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ void play(const std::vector<std::string>& argv, const Dialogue& d, const PtySess
   session.closeInput();
   std::string expected = d.start;
   ASSERT_TRUE(session.waitForOutput(expected)) << d.what << ": at the start";
+  if (!options.stdinFromTerminal) {
+    // The first key read enters key mode; a key typed before it would meet the terminal's own
+    // line editing. (With standard input on the terminal, each prompt shows in the right mode.)
+    ASSERT_TRUE(session.waitForKeyMode()) << d.what;
+  }
   for (std::size_t i = 0; i < d.steps.size(); ++i) {
     session.sendKeys(d.steps[i].key);
     expected += d.steps[i].shows;

@@ -6,6 +6,7 @@ namespace {
 
 const std::string prompt = "What do you want to do? (Set/Print/Get/Copy/Add pair/Exit)";
 const std::string inputError = "Input error!!!\n";
+const std::string notEnoughMemory = "Not enough memory!!!\n";
 
 bool isSpace(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -112,11 +113,11 @@ std::string MenuModel::start() {
     shown += "Enter lenght of pairs...\n";
     std::int32_t len = 0;
     if (input.number(len)) {
-      if (len >= 0 && len <= largestCapacity) {
+      if (len >= 0 && len <= largestCapacity && storageGranted(len)) {
         capacity = len;
         break;
       }
-      shown += len < 0 ? inputError : "Not enough memory!!!\n";
+      shown += len < 0 ? inputError : notEnoughMemory;
       input.dropLine();
     } else if (input.reachedEnd()) {
       break;  // the end of input: capacity 0
@@ -150,9 +151,16 @@ std::string MenuModel::press(int code) {
 std::string MenuModel::command(int code) {
   switch (fold(code)) {
     case 'a':
+      if (capacity == std::numeric_limits<std::int32_t>::max() ||
+          !storageGranted(std::int64_t{capacity} + 1)) {
+        return "\n" + notEnoughMemory + prompt;
+      }
       ++capacity;
       return "\n" + prompt;
     case 'c':
+      if (!storageGranted(capacity)) {
+        return "\n" + notEnoughMemory + prompt;
+      }
       copy = table;
       phase = Phase::copyAnswer;
       return "\nDo you want to print of copy pairs? (y/n) ";
@@ -169,6 +177,14 @@ std::string MenuModel::command(int code) {
     default:
       return "\n" + inputError + prompt;
   }
+}
+
+bool MenuModel::storageGranted(std::int64_t slots) {
+  if (slots <= surelyGranted) {
+    return true;
+  }
+  metUncertainStorage = true;
+  return uncertainStorageGranted;
 }
 
 std::string MenuModel::set() {

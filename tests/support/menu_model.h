@@ -47,6 +47,13 @@ class MenuModel {
   // Capacities beyond this find no storage, as with a program whose storage is limited so.
   std::int32_t largestCapacity = std::numeric_limits<std::int32_t>::max();
 
+  // Storage for up to this many slots is always had. Beyond it, whether a request is granted
+  // depends on the machine's memory, which the model cannot know: it predicts what
+  // uncertainStorageGranted says, and notes in metUncertainStorage that it did.
+  static constexpr std::int64_t surelyGranted = std::int64_t{1} << 22U;
+  bool uncertainStorageGranted = true;
+  bool metUncertainStorage = false;
+
   // What shows from the start up to the first command prompt.
   std::string start();
   // What shows after the key with this code, up to the next wait for a key.
@@ -60,6 +67,7 @@ class MenuModel {
   enum class Phase : std::uint8_t { command, getAnswer, copyAnswer, finalKey, done };
 
   std::string command(int code);
+  bool storageGranted(std::int64_t slots);
   std::string set();
   std::string getAnswer(int code);
   [[nodiscard]] std::string listing() const;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -51,7 +52,10 @@ void closeIfOpen(int& descriptor) {
     _exit(121);
   }
   const int input = stdinFd >= 0 ? stdinFd : terminal;
-  const int output = stdoutFd >= 0 ? stdoutFd : terminal;
+  const int output = !options.stdoutFile.empty()
+                         ? open(options.stdoutFile.c_str(), O_WRONLY)  // NOLINT(*-vararg)
+                     : stdoutFd >= 0 ? stdoutFd
+                                     : terminal;
   if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(stderrFd, STDERR_FILENO) < 0) {
     _exit(122);
   }
@@ -63,7 +67,13 @@ void closeIfOpen(int& descriptor) {
     _exit(124);
   }
   if (job == 0) {
-    std::signal(SIGHUP, options.ignoreHangUp ? SIG_IGN : SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    for (const int signal : options.ignoredSignals) {
+      std::signal(signal, SIG_IGN);
+    }
+    // The signal tests end programs by SIGSEGV and the like: no core files.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     setpgid(0, 0);
     if (options.withControllingTerminal) {
       std::signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
@@ -143,7 +153,7 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
     input = makePipe();
     stdinWriter = input[1];
   }
-  if (!options.stdoutToTerminal) {
+  if (!options.stdoutToTerminal && options.stdoutFile.empty()) {
     output = makePipe();
     stdoutReader = output[0];
   }
@@ -207,6 +217,8 @@ void PtySession::sendInput(std::string_view text) const {
 }
 
 void PtySession::closeInput() { closeIfOpen(stdinWriter); }
+
+void PtySession::closeOutput() { closeIfOpen(stdoutReader); }
 
 void PtySession::sendSignal(int signal) const { kill(job, signal); }
 
@@ -280,6 +292,26 @@ testing::AssertionResult PtySession::waitForOutput(std::string_view expected,
                                      << "\"\nstandard error: \"" << visible(stderrText) << "\"";
 }
 
+std::optional<std::size_t> PtySession::waitForOneOf(const std::vector<std::string>& candidates,
+                                                    std::chrono::milliseconds timeout) {
+  std::size_t longest = 0;
+  for (const std::string& candidate : candidates) {
+    longest = std::max(longest, candidate.size());
+  }
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (stdoutText == candidates[i]) {
+        return i;
+      }
+    }
+    if (stdoutText.size() > longest || Clock::now() >= deadline) {
+      return std::nullopt;
+    }
+    collect(deadline);
+  }
+}
+
 testing::AssertionResult PtySession::waitForOutputContaining(std::string_view text,
                                                              std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -327,6 +359,36 @@ bool PtySession::waitForSettings(bool asBefore, std::chrono::milliseconds timeou
   return true;
 }
 
+testing::AssertionResult PtySession::waitForKeyMode(std::chrono::milliseconds timeout) {
+  if (waitForSettings(false, timeout)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the terminal never left its own settings; standard output was\n  \""
+                                     << visible(stdoutText) << "\"";
+}
+
+bool PtySession::waitForStop(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  const std::string statPath = "/proc/" + std::to_string(job) + "/stat";
+  for (;;) {
+    // The state is the field after the name in parentheses; a name may itself hold ")".
+    std::string stat;
+    if (FILE* file = std::fopen(statPath.c_str(), "r")) {
+      std::array<char, 512> text{};
+      stat.assign(text.data(), std::fread(text.data(), 1, text.size() - 1, file));
+      std::fclose(file);
+    }
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') {
+      return true;
+    }
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    staysRunningFor(std::chrono::milliseconds(5));
+  }
+}
+
 testing::AssertionResult PtySession::diesOf(int signal, std::string_view typed) {
   if (typed.empty()) {
     sendSignal(signal);
@@ -351,11 +413,12 @@ testing::AssertionResult PtySession::suspendAndContinueAtAKey() {
     return testing::AssertionFailure() << "the program is not waiting in key mode";
   }
   sendKeys("\x1A");
+  if (!waitForStop()) {
+    return testing::AssertionFailure()
+           << (staysRunningFor(std::chrono::milliseconds(0)) ? "did not stop at Ctrl-Z" : "ended at Ctrl-Z");
+  }
   if (!waitForSettings(true)) {
     return testing::AssertionFailure() << "stopped in key mode";
-  }
-  if (!staysRunningFor(std::chrono::milliseconds(100))) {
-    return testing::AssertionFailure() << "ended at Ctrl-Z";
   }
   sendSignal(SIGCONT);
   if (!waitForSettings(false)) {

@@ -23,7 +23,8 @@ class PtySession {
     bool stdinFromTerminal = false;  // otherwise a pipe, written with sendInput
     bool stdoutToTerminal = false;   // otherwise a pipe, read as output()
     bool withControllingTerminal = true;
-    bool ignoreHangUp = false;  // the program starts with SIGHUP ignored
+    std::string stdoutFile;           // a file to write standard output to, in place of the pipe
+    std::vector<int> ignoredSignals;  // the program starts with these ignored, as under nohup
     std::optional<rlim_t> addressSpaceLimit;
     std::vector<std::string> environment;  // NAME=value settings added to the program's own
   };
@@ -49,6 +50,8 @@ class PtySession {
   void sendInput(std::string_view text) const;
   // Ends standard input (the pipe's writing end is closed).
   void closeInput();
+  // Closes the reading end of standard output's pipe, as when the reader of a pipeline ends.
+  void closeOutput();
   void sendSignal(int signal) const;
   // Closes the terminal's other side, as when a terminal window is closed.
   void hangUp();
@@ -57,6 +60,10 @@ class PtySession {
   // saying what it waited for and what came, when they differ or nothing more comes in time.
   testing::AssertionResult waitForOutput(std::string_view expected,
                                          std::chrono::milliseconds timeout = defaultTimeout);
+  // Waits until standard output is one of the candidates; gives its index, or none when it
+  // became none of them in time.
+  std::optional<std::size_t> waitForOneOf(const std::vector<std::string>& candidates,
+                                          std::chrono::milliseconds timeout = defaultTimeout);
   // Waits until standard output holds text anywhere.
   testing::AssertionResult waitForOutputContaining(std::string_view text,
                                                    std::chrono::milliseconds timeout = defaultTimeout);
@@ -67,11 +74,15 @@ class PtySession {
   // Waits until the terminal's settings are (or, with false, are no longer) those it had before
   // the program started.
   bool waitForSettings(bool asBefore, std::chrono::milliseconds timeout = defaultTimeout);
+  // Waits until the terminal is in the program's key mode, as it is once the program reads keys.
+  testing::AssertionResult waitForKeyMode(std::chrono::milliseconds timeout = defaultTimeout);
+  // Waits until the program is stopped (by Ctrl-Z or a stop signal).
+  bool waitForStop(std::chrono::milliseconds timeout = defaultTimeout);
   // Raises the signal, by typing the key given or else by sending it, and checks that the
   // program dies of it with the terminal's settings as they were before it started.
   testing::AssertionResult diesOf(int signal, std::string_view typed = "");
-  // Types Ctrl-Z while the program waits for a key, checks that the terminal gets its own
-  // settings back while the program is stopped, then continues it and checks that key mode
+  // Types Ctrl-Z while the program waits for a key, checks that the program stops and the
+  // terminal gets its own settings back meanwhile, then continues it and checks that key mode
   // returns.
   testing::AssertionResult suspendAndContinueAtAKey();
 

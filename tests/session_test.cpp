@@ -1,0 +1,132 @@
+// The console session as a whole run sees it: key mode held from the first key to the end, a
+// reader of standard output that goes away, writes that fail, Ctrl-D on a terminal, and keys typed
+// while the program waits for a line.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/dialogue.h"
+#include "support/menu_texts.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace texts;
+
+// Brings a program with piped standard input to its first command prompt, in key mode.
+void start(PtySession& session) {
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+}
+
+TEST(ReaderOfOutputGone, EndsTheProgramBySigpipeWithTheTerminalRestored) {
+  PtySession session({PAIRTABLE});
+  start(session);
+  session.closeOutput();
+  EXPECT_TRUE(session.diesOf(SIGPIPE, "p"));
+}
+
+TEST(ReaderOfOutputGone, WithSigpipeIgnoredIsAWriteErrorAtTheEnd) {
+  PtySession::Options options;
+  options.ignoredSignals = {SIGPIPE};
+  PtySession session({PAIRTABLE}, options);
+  start(session);
+  session.closeOutput();
+  session.sendKeys("peq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\n");
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+TEST(FailedWrites, AFullDeviceIsReportedOnceWithStatusOne) {
+  PtySession::Options options;
+  options.stdoutFile = "/dev/full";
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\na 1\n");
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("spcneq");  // typed ahead: nothing shows to wait for
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(session.terminalOutput(), "spcne") << "every key but the final one echoed, once";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+// Keys typed while the program waits for a line on a pipe are keys, not a line the terminal
+// edits and echoes: each is read in turn and echoed once, by the program.
+TEST(KeysTypedAhead, DuringALineWaitOnAPipeStayKeys) {
+  PtySession session({PAIRTABLE});
+  start(session);
+  session.sendKeys("s");
+  std::string expected = opening() + "\noper vvoda";
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("x\x7Fp");
+  ASSERT_TRUE(session.staysRunningFor(100ms));
+  session.sendInput("k 5\n");
+  expected += prompt + "\n" + inputError + prompt + "\n" + inputError + prompt + "\nk = 5\n\n" + prompt;
+  EXPECT_TRUE(session.waitForOutput(expected));
+  EXPECT_EQ(session.terminalOutput(), "sxp");
+}
+
+TEST(KeysTypedAhead, AfterExitTheFinalKeyNeverShows) {
+  PtySession::Options options;
+  options.stdoutToTerminal = true;
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  session.closeInput();
+  ASSERT_TRUE(session.waitForOutputContaining(prompt));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("eZ");  // Exit and the final key at once, before "Good bye!!!" shows
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_TRUE(
+      session.output().ends_with(prompt + "e\r\nGood bye!!!\r\nDestructor is done\r\nDestructor is done\r\n"))
+      << visible(session.output());
+}
+
+// With standard input on the terminal, Ctrl-D ends the read it is typed at; the next read waits
+// for new input.
+class CtrlDOnTheTerminal : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(CtrlDOnTheTerminal, EndsThatReadOnly) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  play({PAIRTABLE}, GetParam(), options);
+}
+
+const std::string startOnTheTerminal = "Defualt constructor is done!\n" + capacityPrompt;
+
+INSTANTIATE_TEST_SUITE_P(Reads, CtrlDOnTheTerminal,
+                         testing::Values(Dialogue{"at a set", "", startOnTheTerminal,
+                                                  then({{"2\r", "constructor is done!\n" + prompt},
+                                                        {"s", "\noper vvoda"},
+                                                        {"\x04", inputError + prompt},
+                                                        {"s", "\noper vvoda"},
+                                                        {"gamma 3\r", prompt},
+                                                        command("p", "gamma = 3\n\n")})},
+                                         Dialogue{"at the capacity", "", startOnTheTerminal,
+                                                  then({{"\x04", "constructor is done!\n" + prompt},
+                                                        {"s", "\noper vvoda"},
+                                                        {"k 1\r", tableFull + prompt},
+                                                        command("a"),
+                                                        {"s", "\noper vvoda"},
+                                                        {"k 1\r", prompt},
+                                                        command("p", "k = 1\n\n")})},
+                                         Dialogue{"at a get by value", "", startOnTheTerminal,
+                                                  then({{"1\r", "constructor is done!\n" + prompt},
+                                                        {"g", "\n" + getPrompt},
+                                                        {"v", "\nEnter value = "},
+                                                        {"\x04", inputError + prompt},
+                                                        {"g", "\n" + getPrompt},
+                                                        {"v", "\nEnter value = "},
+                                                        {"7\r", valueNotFound + prompt}})}),
+                         CaseName());
+
+}  // namespace
