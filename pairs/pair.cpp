@@ -1,9 +1,13 @@
 #include "pair.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <istream>
+#include <limits>
 #include <ostream>
+#include <string_view>
 
 Pair& Pair::setName(const char* text) noexcept {
   const std::size_t length = strnlen(text, maxNameLength);
@@ -31,6 +35,17 @@ std::istream& operator>>(std::istream& in, Pair& pair) {
   return in;
 }
 
+char* formatPairLine(char* at, const Pair& pair) noexcept {
+  constexpr std::string_view separator = " = ";
+  at = std::copy_n(pair.name.data(), strnlen(pair.name.data(), maxNameLength), at);
+  at = std::copy(separator.begin(), separator.end(), at);
+  at = std::to_chars(at, at + std::numeric_limits<std::int32_t>::digits10 + 2, pair.value).ptr;
+  *at = '\n';
+  return at + 1;
+}
+
 std::ostream& operator<<(std::ostream& out, const Pair& pair) {
-  return out << pair.name.data() << " = " << pair.value << std::endl;
+  std::array<char, longestPairLine> line{};
+  const char* const end = formatPairLine(line.data(), pair);
+  return out.write(line.data(), end - line.data()).flush();
 }

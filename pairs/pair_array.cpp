@@ -1,6 +1,7 @@
 #include "pair_array.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <ostream>
@@ -139,32 +140,43 @@ const char* PairArray::nameByValue(std::int32_t value) const noexcept {
   return slot != filled.end() ? slot->name.data() : noName;
 }
 
+// Names are unique, so the first match is the only one.
 bool PairArray::get(const char* name, std::int32_t& value) const noexcept {
-  bool found = false;
-  for (const Pair& pair : pairs()) {
-    if (namesMatch(pair.name, name)) {
-      value = pair.value;
-      found = true;
-    }
+  const Pair* slot = find(name);
+  if (slot == nullptr) {
+    return false;
   }
-  return found;
+  value = slot->value;
+  return true;
 }
 
 std::span<const Pair> PairArray::pairs() const noexcept { return {data.get(), toSize(count)}; }
 
 Pair* PairArray::find(const char* name) const noexcept {
+  const PaddedName wanted(name);
   Pair* const first = data.get();
   Pair* const last = first + count;
   Pair* const slot =
-      std::find_if(first, last, [name](const Pair& pair) { return namesMatch(pair.name, name); });
+      std::find_if(first, last, [&wanted](const Pair& pair) { return wanted.matches(pair.name); });
   return slot != last ? slot : nullptr;
 }
 
+// Gathered into large pieces and flushed once at the end: a listing of many pairs into a pipe
+// costs a few writes, not two for every pair.
 std::ostream& operator<<(std::ostream& out, const PairArray& array) {
+  std::array<char, 16 * 1024> piece{};
+  std::size_t used = 0;
   for (const Pair& pair : array.pairs()) {
-    out << pair << std::endl;
+    if (piece.size() - used < longestPairLine + 1) {
+      out.write(piece.data(), static_cast<std::streamsize>(used));
+      used = 0;
+    }
+    char* const end = formatPairLine(piece.data() + used, pair);
+    *end = '\n';  // the empty line after every pair
+    used = static_cast<std::size_t>(end + 1 - piece.data());
   }
-  return out;
+  out.write(piece.data(), static_cast<std::streamsize>(used));
+  return out.flush();
 }
 
 void printCompact(const PairArray& array) {

@@ -13,6 +13,9 @@ inline constexpr char noName[] = "no";  // NOLINT(*-avoid-c-arrays): one object,
 // A table of name/value pairs with a fixed capacity and unique names. Slots fill from the front
 // and keep their order. Construction and destruction print a trace line.
 //
+// Every filled slot holds its name zero-padded to the end of the field (Pair::setName writes it
+// so, and copies copy whole slots), which lets a lookup compare names as fixed-width words.
+//
 // No operation throws. Storage that cannot be had leaves an array empty (construction) or
 // unchanged (init, assign, addSlot), and the operations that can fail say so.
 class PairArray {
@@ -56,6 +59,10 @@ class PairArray {
   [[nodiscard]] std::span<const Pair> pairs() const noexcept;
 
  private:
+  // The benchmarks' way to fill a table of a million pairs, slot by slot as setPair writes them:
+  // through setPair itself that would cost a scan for every pair.
+  friend struct DirectFill;
+
   struct ReleaseSlots {
     void operator()(Pair* slots) const noexcept;
   };

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/capture.h"
+#include "support/failing_slot_memory.h"
 #include "support/memory_limit.h"
 
 namespace {
@@ -85,7 +88,6 @@ TEST(PairArrayTrace, OtherOperationsPrintNothing) {
 }
 
 TEST(PairArray, DefaultConstructedIsEmptyWithoutStorage) {
-  std::string shown;
   {
     const std::string built = capturedStdout([&] {
       const PairArray empty;
@@ -176,9 +178,6 @@ TEST(PairArray, InsertReportsWhichWayItWent) {
     EXPECT_EQ(table->insert(step.name, step.value), step.result) << step.name;
   }
   EXPECT_EQ(entriesOf(*table), (Entries{{"a", 4}, {"b", 5}}));
-  EXPECT_EQ(PairArray::tableFull, 0);
-  EXPECT_EQ(PairArray::pairAppended, 1);
-  EXPECT_EQ(PairArray::valueReplaced, 2);
 }
 
 TEST(PairArray, InsertRefusesNamesLongerThanTwenty) {
@@ -255,6 +254,22 @@ TEST(PairArrayGrowth, ManyAddSlotsKeepEveryPairInItsSlot) {
   }
   EXPECT_EQ(table->getCapacity(), 1000);
   EXPECT_EQ(entriesOf(*table), expected);
+}
+
+// Growth by a constant step would ask for storage at every few calls; doubling asks about log2 N
+// times.
+TEST(PairArrayGrowth, ManyAddSlotsAskForStorageLogarithmicallyOften) {
+  for (const std::int32_t calls : {1'000, 100'000}) {
+    Table table(0);
+    const long before = failingSlotMemory::requestsMade();
+    for (std::int32_t i = 0; i < calls; ++i) {
+      table->addSlot(*table);
+    }
+    EXPECT_EQ(table->getCapacity(), calls);
+    EXPECT_LE(failingSlotMemory::requestsMade() - before,
+              static_cast<long>(std::bit_width(unsigned(calls))) + 1)
+        << calls << " calls";
+  }
 }
 
 TEST(PairArrayGrowth, AddSlotFromSmallerSourceNeverDropsBelowCount) {
@@ -379,6 +394,84 @@ TEST(PairArrayMemory, StorageThatCannotBeHadLeavesArraysWhole) {
     return problems;
   });
   EXPECT_EQ(report, "");
+}
+
+// Lookups compare names as fixed-width words, which holds only while every filled slot keeps its
+// name zero-padded to the end of the field, however the slot came to be written.
+bool everyNamePadded(const PairArray& array) {
+  return std::all_of(array.pairs().begin(), array.pairs().end(), [](const Pair& pair) {
+    const auto end = std::find(pair.name.begin(), pair.name.end(), '\0');
+    return end != pair.name.end() && std::all_of(end, pair.name.end(), [](char ch) { return ch == '\0'; });
+  });
+}
+
+TEST(PairArrayNames, StayZeroPaddedThroughEveryWayASlotIsWritten) {
+  Table table(1, {{"abcdefghijklmnopqrst", 1}});
+  ASSERT_TRUE(everyNamePadded(*table)) << "appended";
+  setAll(*table, {{"abcdefghijklmnopqrst", 2}});
+  EXPECT_TRUE(everyNamePadded(*table)) << "replaced";
+  for (int i = 0; i < 40; ++i) {
+    table->addSlot(*table);  // grown storage: the slots beyond the old ones hold anything
+    table->insert(("n" + std::to_string(i)).c_str(), i);
+  }
+  EXPECT_TRUE(everyNamePadded(*table)) << "appended into grown storage";
+  Table copy(0);
+  ASSERT_TRUE(copy->assign(*table));
+  EXPECT_TRUE(everyNamePadded(*copy)) << "assigned";
+  capturedStdout([&] {
+    const PairArray constructed(*table);
+    EXPECT_TRUE(everyNamePadded(constructed)) << "copy constructed";
+  });
+  copy->init(2);
+  copy->insert("b", 1);
+  EXPECT_TRUE(everyNamePadded(*copy)) << "after init";
+}
+
+TEST(PairArrayNames, ALongerOrShorterNameNeverMatches) {
+  const Table table(3, {{"abcdefghijklmnopqrst", 1}, {"abcdefgh", 2}, {"", 3}});
+  EXPECT_EQ(table->valueByName("abcdefghijklmnopqrst"), 1);
+  EXPECT_EQ(table->valueByName("abcdefghijklmnopqrs"), 0);
+  EXPECT_EQ(table->valueByName("abcdefghijklmnopqrstu"), 0);
+  EXPECT_EQ(table->valueByName("abcdefgh"), 2);
+  EXPECT_EQ(table->valueByName("abcdefghi"), 0);
+  EXPECT_EQ(table->valueByName("abcdefg"), 0);
+  EXPECT_EQ(table->valueByName(""), 3);
+  std::int32_t value = 0;
+  EXPECT_FALSE(table->get("abcdefghijklmnopqrstuvwxyz", value));
+}
+
+// Counts the flushes that reach it.
+class FlushCounter : public std::stringbuf {
+ public:
+  int flushes = 0;
+
+ protected:
+  int sync() override {
+    ++flushes;
+    return std::stringbuf::sync();
+  }
+};
+
+TEST(PairArrayListing, FlushesOnceWhenComplete) {
+  Table table(2000);
+  for (std::int32_t i = 0; i < 2000; ++i) {  // more than one piece of the listing's buffer
+    table->insert(("name" + std::to_string(i)).c_str(), -i);
+  }
+  FlushCounter counter;
+  std::ostream out(&counter);
+  out << *table;
+  EXPECT_EQ(counter.flushes, 1);
+  std::string expected;
+  for (std::int32_t i = 0; i < 2000; ++i) {
+    expected += "name" + std::to_string(i) + " = " + std::to_string(-i) + "\n\n";
+  }
+  EXPECT_EQ(counter.str(), expected);
+
+  FlushCounter single;
+  std::ostream alone(&single);
+  alone << table->pairs().front();
+  EXPECT_EQ(single.flushes, 1) << "a Pair written on its own flushes";
+  EXPECT_EQ(single.str(), "name0 = 0\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-long requestsMade = 0;
+long requestCount = 0;
 long refusedFrom = 0;  // 0: none
 bool refuseLater = false;
 std::size_t largestGranted = std::numeric_limits<std::size_t>::max();
@@ -29,9 +29,9 @@ void readEnvironment() {
 
 bool granted(std::size_t n) {
   readEnvironment();
-  ++requestsMade;
+  ++requestCount;
   const bool refused =
-      refusedFrom > 0 && (requestsMade == refusedFrom || (refuseLater && requestsMade > refusedFrom));
+      refusedFrom > 0 && (requestCount == refusedFrom || (refuseLater && requestCount > refusedFrom));
   return !refused && n <= largestGranted;
 }
 
@@ -41,11 +41,13 @@ namespace failingSlotMemory {
 
 void refuse(long nth, bool andLater) {
   environmentRead = true;
-  refusedFrom = nth > 0 ? requestsMade + nth : 0;
+  refusedFrom = nth > 0 ? requestCount + nth : 0;
   refuseLater = andLater;
 }
 
 void refuseAbove(std::size_t slots) { largestGranted = slots; }
+
+long requestsMade() { return requestCount; }
 
 }  // namespace failingSlotMemory
 

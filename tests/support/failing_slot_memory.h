@@ -14,5 +14,7 @@ namespace failingSlotMemory {
 void refuse(long nth, bool andLater = false);
 // Refuses every request for more slots than this.
 void refuseAbove(std::size_t slots);
+// How many requests have been made so far.
+long requestsMade();
 
 }  // namespace failingSlotMemory
