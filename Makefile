@@ -8,7 +8,7 @@ FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 FUZZERS = key_decoder line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test check asan format format-check tidy bench fuzz fuzz-build install clean
+.PHONY: all build run test check asan format format-check tidy tidy-tools bench bench-build fuzz fuzz-build install package clean
 
 all: build
 
@@ -16,6 +16,8 @@ build/build.ninja:
 	cmake --preset release
 build-asan/build.ninja:
 	cmake --preset asan
+build-bench/build.ninja:
+	cmake --preset bench
 build-fuzz/build.ninja:
 	cmake --preset fuzz
 
@@ -30,7 +32,7 @@ test: build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format and
 # lint gates, then each fuzzer for a few seconds.
-check: asan format-check tidy
+check: asan format-check tidy bench-build
 	$(MAKE) fuzz FUZZ_SECONDS=5
 
 asan: build-asan/build.ninja
@@ -43,13 +45,21 @@ format:
 format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
+tidy-tools:
+	@for tool in clang-tidy clang++; do \
+	  command -v $$tool >/dev/null || { echo "make tidy needs $$tool (Debian: clang-tidy, clang)"; exit 1; }; \
+	done
+
 # The fuzzers are checked against the fuzz build, the only one that compiles them.
-tidy: build/build.ninja build-fuzz/build.ninja
+tidy: tidy-tools build/build.ninja build-fuzz/build.ninja
 	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
 	printf '%s\n' $(FUZZ_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-fuzz --quiet
 
-bench: build
-	./build/bench/pair_array_bench
+bench-build: build-bench/build.ninja
+	cmake --build --preset bench -j $(JOBS)
+
+bench: bench-build
+	./build-bench/bench/pair_array_bench
 
 fuzz-build: build-fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)
@@ -69,5 +79,9 @@ fuzz: fuzz-build
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
 
+# A Debian package and a .tar.gz in build/, holding what install puts in place.
+package: build
+	cd build && cpack
+
 clean:
-	rm -rf build build-asan build-debug build-fuzz
+	rm -rf build build-asan build-bench build-debug build-fuzz build-windows

@@ -1,8 +1,12 @@
+#include "command_line.h"
 #include "console.h"
 #include "menu.h"
 #include "output.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto ended = answerArguments(argc, argv)) {
+    return finishOutput(*ended);
+  }
   int status = 0;
   {
     // Ends after the menu, so that its last output, the tables' trace lines, is flushed before the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "key_codes.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ struct Case {
   std::string bytes;
   std::vector<int> keys;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class KeyDecoding : public testing::TestWithParam<Case> {};
 
@@ -130,15 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidUtf8, key::up}},
         Case{"truncated then a new character", "\xC3\xC3\xA9", {key::invalidUtf8, 0xE9}},
         Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidUtf8}}),
-    [](const testing::TestParamInfo<Case>& param) {
-      std::string name = param.param.what;
-      for (char& ch : name) {
-        if (std::isalnum(static_cast<unsigned char>(ch)) == 0) {
-          ch = '_';
-        }
-      }
-      return name;
-    });
+    CaseName());
 
 TEST(KeyDecoder, WaitsForTheRestOfAKey) {
   KeyDecoder decoder;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/memory_limit.h"
 #include "support/menu_texts.h"
@@ -30,6 +31,8 @@ struct FaultCase {
   std::string start;
   std::vector<Step> steps;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << "refused: " << c.refused; }
 
 class RefusedStorage : public testing::TestWithParam<FaultCase> {};
 
@@ -73,7 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"5", input, opening(),
                               then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(),
                                     copy(notEnoughMemory + prompt), command("y", inputError),
-                                    print(allThree.substr(1))})}));
+                                    print(allThree.substr(1))})}),
+    [](const testing::TestParamInfo<FaultCase>& param) {
+      const std::string refused = param.param.refused;
+      if (refused == "0") {
+        return std::string("refuse_none");
+      }
+      return "refuse_" + nameFromLabel(refused) + (refused.ends_with('+') ? "_and_later" : "");
+    });
 
 TEST(Valgrind, AFullSessionHasNoLeaksAndNoInvalidAccess) {
   if (builtWithAddressSanitizer()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/capture.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ struct ReadCase {
   std::int32_t value;
   const char* rest;  // what the next read would see
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << '"' << c.input << '"'; }
 
 class PairInputForm : public testing::TestWithParam<ReadCase> {};
 
@@ -37,27 +40,29 @@ TEST_P(PairInputForm, ReadsOneNameAndOneValue) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PairInputForm,
-                         testing::Values(ReadCase{"alpha 42", true, "alpha", 42, ""},
-                                         ReadCase{"beta\n-7\nnext", true, "beta", -7, "\nnext"},
-                                         ReadCase{"  \n\t plus +5", true, "plus", 5, ""},
-                                         ReadCase{"max 2147483647", true, "max", 2147483647, ""},
-                                         ReadCase{"min -2147483648", true, "min", -2147483647 - 1, ""},
-                                         ReadCase{"digits 12abc", true, "digits", 12, "abc"},
-                                         ReadCase{"abcdefghijklmnopqrst 1", true, "abcdefghijklmnopqrst", 1,
-                                                  ""},
-                                         // Failures keep the value and leave what was not taken.
-                                         ReadCase{"gamma xyz", false, "gamma", earlierValue, "xyz"},
-                                         ReadCase{"over 2147483648 x", false, "over", earlierValue, " x"},
-                                         ReadCase{"under -2147483649", false, "under", earlierValue, ""},
-                                         ReadCase{"sign -", false, "sign", earlierValue, ""},
-                                         ReadCase{"solo", false, "solo", earlierValue, ""},
-                                         ReadCase{"", false, "", earlierValue, ""},
-                                         ReadCase{" \n \n", false, "", earlierValue, ""},
-                                         // A word too long for a name is consumed whole and fails at once.
-                                         ReadCase{"abcdefghijklmnopqrstu 5", false, "", earlierValue, " 5"},
-                                         ReadCase{"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n7",
-                                                  false, "", earlierValue, "\n7"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PairInputForm,
+    testing::Values(
+        ReadCase{"alpha 42", true, "alpha", 42, ""}, ReadCase{"beta\n-7\nnext", true, "beta", -7, "\nnext"},
+        ReadCase{"  \n\t plus +5", true, "plus", 5, ""},
+        ReadCase{"max 2147483647", true, "max", 2147483647, ""},
+        ReadCase{"min -2147483648", true, "min", -2147483647 - 1, ""},
+        ReadCase{"digits 12abc", true, "digits", 12, "abc"},
+        ReadCase{"abcdefghijklmnopqrst 1", true, "abcdefghijklmnopqrst", 1, ""},
+        // Failures keep the value and leave what was not taken.
+        ReadCase{"gamma xyz", false, "gamma", earlierValue, "xyz"},
+        ReadCase{"over 2147483648 x", false, "over", earlierValue, " x"},
+        ReadCase{"under -2147483649", false, "under", earlierValue, ""},
+        ReadCase{"sign -", false, "sign", earlierValue, ""},
+        ReadCase{"solo", false, "solo", earlierValue, ""}, ReadCase{"", false, "", earlierValue, ""},
+        ReadCase{" \n \n", false, "", earlierValue, ""},
+        // A word too long for a name is consumed whole and fails at once.
+        ReadCase{"abcdefghijklmnopqrstu 5", false, "", earlierValue, " 5"},
+        ReadCase{"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n7", false, "", earlierValue, "\n7"}),
+    [](const testing::TestParamInfo<ReadCase>& param) {
+      const std::string name = nameFromLabel(param.param.input);
+      return !name.empty() ? name : *param.param.input == '\0' ? "nothing" : "white_space";
+    });
 
 TEST(PairInputFormTypeAhead, SecondPairOnTheLineIsReadWithoutWaiting) {
   std::istringstream in("x1 2 y3 4\n");

@@ -87,6 +87,8 @@ std::vector<SignalCase> everySignalAtEveryWait() {
   return cases;
 }
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.what; }
+
 class SignalWhileWaiting : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalWhileWaiting, EndsByTheSignalWithTheTerminalRestored) {

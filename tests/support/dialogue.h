@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Dialogue {
   std::string start;  // what shows before the first key
   std::vector<Step> steps;
 };
+
+// Shown as its label where GoogleTest names the case's value.
+void PrintTo(const Dialogue& d, std::ostream* out);
 
 // Plays the dialogue key by key with the program (its path and arguments), checking standard
 // output after each key, and then that the program ended with status 0 and wrote nothing on

@@ -1,0 +1,64 @@
+// The program's arguments: --help and --version answer and end; anything else is a usage error.
+// No argument at all runs the session, which every other test shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/pty_session.h"
+
+namespace {
+
+const std::string usageError = "; usage: pairtable [--help | --version]\n";
+
+struct ArgumentCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  int status;
+  std::string shows;  // standard output; for an error, its start
+  std::string error;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.what; }
+
+class CommandLine : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandLine, AnswersAndEndsWithoutASession) {
+  const ArgumentCase& c = GetParam();
+  std::vector<std::string> argv = {PAIRTABLE};
+  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+  PtySession session(argv);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, c.status);
+  EXPECT_TRUE(session.output().starts_with(c.shows)) << visible(session.output());
+  EXPECT_EQ(session.errorOutput(), c.error);
+  EXPECT_EQ(session.terminalOutput(), "");
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    testing::Values(
+        ArgumentCase{"version", {"--version"}, 0, "pairtable 0.1.0\n", ""},
+        ArgumentCase{"help", {"--help"}, 0, "usage: pairtable [--help | --version]\n\nKeeps a table", ""},
+        ArgumentCase{"unknown option", {"-x"}, 2, "", "pairtable: unexpected argument '-x'" + usageError},
+        ArgumentCase{"a word", {"table"}, 2, "", "pairtable: unexpected argument 'table'" + usageError},
+        ArgumentCase{"one too many",
+                     {"--version", "now"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument 'now'" + usageError}),
+    CaseName());
+
+TEST(CommandLineHelp, NamesEveryKeyAndTheManual) {
+  PtySession session({PAIRTABLE, "--help"});
+  ASSERT_EQ(session.waitForEnd().code, 0);
+  for (const char* line : {"  s  Set", "  p  Print", "  g  Get", "  c  Copy", "  a  Add pair", "  e  Exit",
+                           "standard input", "man pairtable"}) {
+    EXPECT_NE(session.output().find(line), std::string::npos) << line;
+  }
+}
+
+}  // namespace
