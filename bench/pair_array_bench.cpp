@@ -128,7 +128,7 @@ class StdoutIntoAPipe {
     dup2(ends[1], STDOUT_FILENO);
     close(ends[1]);
     drain = std::thread([this] {
-      std::array<char, 64 * 1024> sink{};
+      std::array<char, std::size_t{64} * 1024> sink{};
       while (read(reader, sink.data(), sink.size()) > 0) {
       }
     });

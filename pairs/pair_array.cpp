@@ -164,7 +164,7 @@ Pair* PairArray::find(const char* name) const noexcept {
 // Gathered into large pieces and flushed once at the end: a listing of many pairs into a pipe
 // costs a few writes, not two for every pair.
 std::ostream& operator<<(std::ostream& out, const PairArray& array) {
-  std::array<char, 16 * 1024> piece{};
+  std::array<char, std::size_t{16} * 1024> piece{};
   std::size_t used = 0;
   for (const Pair& pair : array.pairs()) {
     if (piece.size() - used < longestPairLine + 1) {
