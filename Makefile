@@ -2,13 +2,14 @@
 # rebuilt incrementally.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null)
-TIDY_SOURCES = $(filter-out fuzz/%,$(filter %.cpp,$(SOURCES)))
+# The Windows layer is checked by the Windows build, which compiles it with warnings as errors.
+TIDY_SOURCES = $(filter-out fuzz/% console/windows/%,$(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 
 FUZZERS = key_decoder line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test check asan format format-check tidy tidy-tools bench bench-build fuzz fuzz-build install package clean
+.PHONY: all build run test check asan format format-check tidy tidy-tools bench bench-build fuzz fuzz-build windows windows-test install package clean
 
 all: build
 
@@ -18,6 +19,8 @@ build-asan/build.ninja:
 	cmake --preset asan
 build-bench/build.ninja:
 	cmake --preset bench
+build-windows/build.ninja:
+	cmake --preset windows
 build-fuzz/build.ninja:
 	cmake --preset fuzz
 
@@ -75,6 +78,13 @@ fuzz: fuzz-build
 	    2>build-fuzz/$$name.log || { tail -40 build-fuzz/$$name.log; exit 1; }; \
 	  grep -E 'stat::number_of_executed_units' build-fuzz/$$name.log; \
 	done
+
+# pairtable.exe, cross-built with MinGW-w64 (build-windows/), and its tests under wine.
+windows: build-windows/build.ninja
+	cmake --build --preset windows -j $(JOBS)
+
+windows-test: windows build
+	JOBS=$(JOBS) ./tests/run_windows_tests.sh
 
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))

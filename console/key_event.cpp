@@ -1,0 +1,105 @@
+#include "key_event.h"
+
+#include "key_codes.h"
+
+namespace {
+
+bool isModifier(std::uint16_t vk) {
+  return vk == virtualKey::shift || vk == virtualKey::control || vk == virtualKey::menu ||
+         vk == virtualKey::capsLock || vk == virtualKey::leftWindows || vk == virtualKey::rightWindows ||
+         vk == virtualKey::numLock || vk == virtualKey::scrollLock ||
+         (vk >= virtualKey::leftShift && vk <= virtualKey::rightMenu);
+}
+
+// The keys known by their virtual-key code alone, whatever character the record carries (under
+// wine Escape comes with none).
+std::optional<int> namedKey(std::uint16_t vk) {
+  switch (vk) {
+    case virtualKey::enter:
+      return key::enter;
+    case virtualKey::escape:
+      return key::escape;
+    case virtualKey::back:
+      return key::backspace;
+    case virtualKey::tab:
+      return key::tab;
+    case virtualKey::up:
+      return key::up;
+    case virtualKey::down:
+      return key::down;
+    case virtualKey::right:
+      return key::right;
+    case virtualKey::left:
+      return key::left;
+    case virtualKey::home:
+      return key::home;
+    case virtualKey::end:
+      return key::end;
+    case virtualKey::pageUp:
+      return key::pageUp;
+    case virtualKey::pageDown:
+      return key::pageDown;
+    case virtualKey::insert:
+      return key::insert;
+    case virtualKey::del:
+      return key::del;
+    default:
+      break;
+  }
+  if (vk >= virtualKey::f1 && vk <= virtualKey::f12) {
+    return key::function(vk - virtualKey::f1 + 1);
+  }
+  return std::nullopt;
+}
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::optional<int> KeyEventDecoder::fromCharacter(char16_t character) {
+  if (isHighSurrogate(character)) {
+    highSurrogate = character;
+    return std::nullopt;
+  }
+  const char16_t high = highSurrogate;
+  highSurrogate = 0;
+  if (isLowSurrogate(character)) {
+    if (high == 0) {
+      return key::invalidUtf8;  // half a character: it has nothing to show
+    }
+    return 0x10000 + ((high - 0xD800) << 10U) + (character - 0xDC00);
+  }
+  return character;
+}
+
+std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
+  if (!event.keyDown) {
+    // Alt with the numeric keypad gives its character when Alt is let go.
+    if (event.virtualKey == virtualKey::menu && event.character != 0) {
+      if (const auto code = fromCharacter(event.character)) {
+        return KeyPress{*code, 1};
+      }
+    }
+    return std::nullopt;
+  }
+  if (event.repeatCount == 0) {
+    return std::nullopt;
+  }
+  if (const auto code = namedKey(event.virtualKey)) {
+    highSurrogate = 0;
+    return KeyPress{*code, event.repeatCount};
+  }
+  if (event.character == 0) {
+    if (isModifier(event.virtualKey)) {
+      return std::nullopt;
+    }
+    highSurrogate = 0;
+    return KeyPress{key::unknownSequence, event.repeatCount};  // a key with no character of ours
+  }
+  const auto code = fromCharacter(event.character);
+  if (!code) {
+    return std::nullopt;
+  }
+  return KeyPress{event.alt ? key::alt(*code) : *code, event.repeatCount};
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// Turns the Windows console's key records into keys, with the codes the POSIX decoder gives: the
+// arrows, Home, End, PgUp, PgDn, Insert, Delete and F1 to F12 by their virtual-key codes, a
+// character by its code point, Enter as 13, Escape as 27 and Backspace as 127. It does no input of
+// its own and knows no Windows type, so its table is tested anywhere.
+//
+// A key-down record is a key, as many times as its repeat count says; key-up records and the
+// modifier keys alone (Shift, Ctrl, Alt, Caps Lock, the Windows keys) are none. A character
+// beyond the Basic Multilingual Plane comes as two key-down records, the high surrogate and then
+// the low one, and is one key. A character that arrives on the key-up record of Alt (Alt with the
+// numeric keypad, some pastes) is a key too.
+
+// What a KEY_EVENT_RECORD holds, as far as the keys need it.
+struct KeyEvent {
+  bool keyDown = false;
+  std::uint16_t repeatCount = 1;
+  std::uint16_t virtualKey = 0;
+  char16_t character = 0;  // the UTF-16 unit the key produces, or 0
+  bool alt = false;        // Left or Right Alt held without Ctrl (Ctrl+Alt is AltGr): Alt+character
+};
+
+// The key one record gives, and how many times.
+struct KeyPress {
+  int code = 0;
+  std::uint16_t times = 1;
+};
+
+class KeyEventDecoder {
+ public:
+  // The key this record completes, if any.
+  std::optional<KeyPress> take(const KeyEvent& event);
+
+ private:
+  std::optional<int> fromCharacter(char16_t character);
+
+  char16_t highSurrogate = 0;  // the first half of a character still waiting for its second
+};
+
+// Virtual-key codes, as the Windows headers number them.
+namespace virtualKey {
+inline constexpr std::uint16_t back = 0x08;
+inline constexpr std::uint16_t tab = 0x09;
+inline constexpr std::uint16_t enter = 0x0D;
+inline constexpr std::uint16_t shift = 0x10;
+inline constexpr std::uint16_t control = 0x11;
+inline constexpr std::uint16_t menu = 0x12;  // Alt
+inline constexpr std::uint16_t capsLock = 0x14;
+inline constexpr std::uint16_t escape = 0x1B;
+inline constexpr std::uint16_t pageUp = 0x21;
+inline constexpr std::uint16_t pageDown = 0x22;
+inline constexpr std::uint16_t end = 0x23;
+inline constexpr std::uint16_t home = 0x24;
+inline constexpr std::uint16_t left = 0x25;
+inline constexpr std::uint16_t up = 0x26;
+inline constexpr std::uint16_t right = 0x27;
+inline constexpr std::uint16_t down = 0x28;
+inline constexpr std::uint16_t insert = 0x2D;
+inline constexpr std::uint16_t del = 0x2E;
+inline constexpr std::uint16_t leftWindows = 0x5B;
+inline constexpr std::uint16_t rightWindows = 0x5C;
+inline constexpr std::uint16_t f1 = 0x70;
+inline constexpr std::uint16_t f12 = 0x7B;
+inline constexpr std::uint16_t numLock = 0x90;
+inline constexpr std::uint16_t scrollLock = 0x91;
+inline constexpr std::uint16_t leftShift = 0xA0;  // to rightMenu, 0xA5: the sided modifiers
+inline constexpr std::uint16_t rightMenu = 0xA5;
+}  // namespace virtualKey
