@@ -12,6 +12,7 @@
 
 #include "support/capture.h"
 #include "support/failing_slot_memory.h"
+#include "support/flush_counter.h"
 
 namespace {
 
@@ -349,24 +350,12 @@ TEST(PairArrayNames, ALongerOrShorterNameNeverMatches) {
   EXPECT_FALSE(table->get("abcdefghijklmnopqrstuvwxyz", value));
 }
 
-// Counts the flushes that reach it.
-class FlushCounter : public std::stringbuf {
- public:
-  int flushes = 0;
-
- protected:
-  int sync() override {
-    ++flushes;
-    return std::stringbuf::sync();
-  }
-};
-
 TEST(PairArrayListing, FlushesOnceWhenComplete) {
   Table table(2000);
   for (std::int32_t i = 0; i < 2000; ++i) {  // more than one piece of the listing's buffer
     table->insert(("name" + std::to_string(i)).c_str(), -i);
   }
-  FlushCounter counter;
+  FlushCountingBuffer counter;
   std::ostream out(&counter);
   out << *table;
   EXPECT_EQ(counter.flushes, 1);
@@ -376,7 +365,7 @@ TEST(PairArrayListing, FlushesOnceWhenComplete) {
   }
   EXPECT_EQ(counter.str(), expected);
 
-  FlushCounter single;
+  FlushCountingBuffer single;
   std::ostream alone(&single);
   alone << table->pairs().front();
   EXPECT_EQ(single.flushes, 1) << "a Pair written on its own flushes";

@@ -7,6 +7,7 @@
 
 #include "support/capture.h"
 #include "support/case_name.h"
+#include "support/flush_counter.h"
 
 namespace {
 
@@ -110,18 +111,6 @@ TEST(PairRecord, SetNameKeepsAtMostTwentyCharacters) {
   pair.setName("ab");
   EXPECT_STREQ(pair.name.data(), "ab");
 }
-
-// Counts flushes, to see that the output form flushes after its line.
-class FlushCountingBuffer : public std::stringbuf {
- public:
-  int flushes = 0;
-
- protected:
-  int sync() override {
-    ++flushes;
-    return std::stringbuf::sync();
-  }
-};
 
 TEST(PairOutputForm, WritesNameValueLineAndFlushes) {
   struct Case {

@@ -23,6 +23,6 @@ trap 'wineserver -k' EXIT
 # rather than the pipes that ctest and the tests wait on.
 timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" </dev/null
 PAIRTABLE_WINDOWS_EXE="$PWD/build-windows/pairtable.exe" PAIRTABLE_WINE="$PWD/build-windows/wine-run.sh" \
-  ./build/tests/windows_session_test
+  ./build/tests/windows_session_test </dev/null
