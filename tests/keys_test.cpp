@@ -123,6 +123,7 @@ TEST(KeyReadAndStandardInput, WorksWithEverythingOnTheTerminal) {
   options.stdoutToTerminal = true;
   PtySession session({KEY_PROBE, "e", "l"}, options);
   ASSERT_TRUE(session.waitForOutput("ready\r\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("g");
   ASSERT_TRUE(session.waitForOutput("ready\r\ng103\r\n"));
   ASSERT_TRUE(session.waitForSettings(true)) << "the line is read in the terminal's own mode";
