@@ -25,4 +25,4 @@ timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 ctest --preset windows -j "$jobs" </dev/null
 PAIRTABLE_WINDOWS_EXE="$PWD/build-windows/pairtable.exe" PAIRTABLE_WINE="$PWD/build-windows/wine-run.sh" \
-  ./build/tests/windows_session_test </dev/null
+  ctest --preset release -R 'WindowsConsole' </dev/null
