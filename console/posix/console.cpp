@@ -33,7 +33,10 @@ std::array<struct sigaction, guardedSignals.size()> previousActions{};
 std::array<bool, guardedSignals.size()> guarded{};
 sigset_t guardedSet{};
 
-void show(Mode mode) noexcept { tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings); }
+// TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
+bool show(Mode mode) noexcept {
+  return tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
+}
 
 void onSignal(int signal);
 
@@ -83,8 +86,7 @@ bool switchTo(Mode mode) noexcept {
   flushOutput();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &guardedSet, &before);
-  // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
-  const bool changed = tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
+  const bool changed = show(mode);
   if (changed) {
     activeMode = mode;
   }
