@@ -10,8 +10,8 @@ namespace {
 
 enum class Mode { own, key };
 
-HANDLE input = INVALID_HANDLE_VALUE;   // NOLINT(*-avoid-non-const-global-variables)
-HANDLE output = INVALID_HANDLE_VALUE;  // NOLINT(*-avoid-non-const-global-variables)
+HANDLE input = INVALID_HANDLE_VALUE;
+HANDLE output = INVALID_HANDLE_VALUE;
 bool inputIsConsole = false;
 DWORD ownMode = 0;
 DWORD keyMode = 0;

@@ -13,8 +13,7 @@ namespace {
 
 // Survive between reads: a held key's further presses, and half a character.
 KeyEventDecoder decoder;
-KeyPress pending{};
-std::uint16_t pendingTimes = 0;
+KeyPress pending{0, 0};
 
 KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
   const DWORD state = record.dwControlKeyState;
@@ -25,7 +24,7 @@ KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
 }
 
 int nextKey(HANDLE console) {
-  while (pendingTimes == 0) {
+  while (pending.times == 0) {
     INPUT_RECORD record{};
     DWORD read = 0;
     if (ReadConsoleInputW(console, &record, 1, &read) == 0) {
@@ -36,10 +35,9 @@ int nextKey(HANDLE console) {
     }
     if (const auto press = decoder.take(fromRecord(record.Event.KeyEvent))) {
       pending = *press;
-      pendingTimes = press->times;
     }
   }
-  --pendingTimes;
+  --pending.times;
   return pending.code;
 }
 

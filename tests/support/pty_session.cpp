@@ -53,7 +53,7 @@ void closeIfOpen(int& descriptor) {
   }
   const int input = stdinFd >= 0 ? stdinFd : terminal;
   const int output = !options.stdoutFile.empty()
-                         ? open(options.stdoutFile.c_str(), O_WRONLY)  // NOLINT(*-vararg)
+                         ? open(options.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC)  // NOLINT(*-vararg)
                      : stdoutFd >= 0 ? stdoutFd
                                      : terminal;
   if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(stderrFd, STDERR_FILENO) < 0) {
