@@ -85,7 +85,7 @@ void Menu::set() {
     recoverInput();
     return;
   }
-  if (p.insert(q.name.data(), q.value) == PairArray::tableFull) {
+  if (p.insert(q.name.data(), q.value) == PairArray::notStored) {
     say(message::tableFull);
   }
 }

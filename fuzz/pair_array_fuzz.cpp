@@ -38,14 +38,14 @@ struct Model {
   }
   std::int32_t insert(const std::string& name, std::int32_t value) {
     if (name.size() > maxNameLength) {
-      return PairArray::tableFull;
+      return PairArray::notStored;
     }
     if (const auto at = find(name)) {
       entries[*at].second = value;
       return PairArray::valueReplaced;
     }
     if (static_cast<std::int32_t>(entries.size()) >= capacity) {
-      return PairArray::tableFull;
+      return PairArray::notStored;
     }
     entries.emplace_back(name, value);
     return PairArray::pairAppended;

@@ -112,14 +112,14 @@ PairArray& PairArray::setPair(const Pair& pair) noexcept {
 
 std::int32_t PairArray::insert(const char* name, std::int32_t value) noexcept {
   if (!fitsName(name)) {
-    return tableFull;
+    return notStored;
   }
   if (Pair* slot = find(name)) {
     slot->setValue(value);
     return valueReplaced;
   }
   if (count >= capacity) {
-    return tableFull;
+    return notStored;
   }
   Pair& slot = data[toSize(count)];
   slot.setName(name);

@@ -21,7 +21,7 @@ inline constexpr char noName[] = "no";  // NOLINT(*-avoid-c-arrays): one object,
 class PairArray {
  public:
   // insert's results.
-  static constexpr std::int32_t tableFull = 0;
+  static constexpr std::int32_t notStored = 0;  // the table is full, or the name too long
   static constexpr std::int32_t pairAppended = 1;
   static constexpr std::int32_t valueReplaced = 2;
 
@@ -44,7 +44,7 @@ class PairArray {
   PairArray& addSlot(const PairArray& source) noexcept;
 
   PairArray& setPair(const Pair& pair) noexcept;
-  // tableFull, pairAppended or valueReplaced. A name longer than 20 characters stores nothing.
+  // notStored, pairAppended or valueReplaced. A name longer than 20 characters is not stored.
   std::int32_t insert(const char* name, std::int32_t value) noexcept;
 
   // 0 when no pair has the name.

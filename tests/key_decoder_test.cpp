@@ -103,36 +103,40 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"f1-f5 linux console", esc + "[[A" + esc + "[[E", {key::function(1), key::function(5)}},
         Case{"modified f5", esc + "[15;5~", {key::function(5)}},
         // Unknown and broken sequences are swallowed whole, as one key.
-        Case{"unknown tilde number", esc + "[99~", {key::unknownSequence}},
-        Case{"unknown final", esc + "[5Z" + esc + "[Z", {key::unknownSequence, key::unknownSequence}},
-        Case{"private parameters", esc + "[?25h", {key::unknownSequence}},
-        Case{"intermediate byte", esc + "[1 q", {key::unknownSequence}},
-        Case{"very long parameters", esc + "[" + std::string(40, '1') + "~x", {key::unknownSequence, 'x'}},
+        Case{"unknown tilde number", esc + "[99~", {key::unknownKey}},
+        Case{"unknown final", esc + "[5Z" + esc + "[Z", {key::unknownKey, key::unknownKey}},
+        Case{"private parameters", esc + "[?25h", {key::unknownKey}},
+        Case{"intermediate byte", esc + "[1 q", {key::unknownKey}},
+        Case{"very long parameters", esc + "[" + std::string(40, '1') + "~x", {key::unknownKey, 'x'}},
         Case{"a number too large for any key",
              esc + "[999999999999999~" + esc + "[0000000000003~",
-             {key::unknownSequence, key::del}},
-        Case{"unknown ss3", esc + "Oz", {key::unknownSequence}},
-        Case{"csi cut off by quiet", esc + "[12", {key::unknownSequence}},
-        Case{"csi broken by a control", esc + "[12\r", {key::unknownSequence, key::enter}},
-        Case{"csi broken by escape", esc + "[1" + esc + "[A", {key::unknownSequence, key::up}},
-        Case{"linux console cut off", esc + "[[", {key::unknownSequence}},
+             {key::unknownKey, key::del}},
+        Case{"unknown ss3", esc + "Oz", {key::unknownKey}},
+        Case{"csi cut off by quiet", esc + "[12", {key::unknownKey}},
+        Case{"csi broken by a control", esc + "[12\r", {key::unknownKey, key::enter}},
+        Case{"csi broken by escape", esc + "[1" + esc + "[A", {key::unknownKey, key::up}},
+        Case{"linux console cut off", esc + "[[", {key::unknownKey}},
         // UTF-8.
         Case{"two-byte", "\xC3\xA9", {0xE9}}, Case{"three-byte", "\xE2\x82\xAC", {0x20AC}},
         Case{"four-byte", "\xF0\x9F\x98\x80", {0x1F600}},
         Case{"highest", "\xF4\x8F\xBF\xBF", {key::lastCodePoint}},
-        Case{"lone continuation", "\x80", {key::invalidUtf8}},
-        Case{"overlong two-byte", "\xC0\xAF", {key::invalidUtf8, key::invalidUtf8}},
-        Case{"overlong three-byte", "\xE0\x80\xAF", {key::invalidUtf8, key::invalidUtf8, key::invalidUtf8}},
-        Case{"surrogate", "\xED\xA0\x80", {key::invalidUtf8, key::invalidUtf8, key::invalidUtf8}},
+        Case{"lone continuation", "\x80", {key::invalidCharacter}},
+        Case{"overlong two-byte", "\xC0\xAF", {key::invalidCharacter, key::invalidCharacter}},
+        Case{"overlong three-byte",
+             "\xE0\x80\xAF",
+             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
+        Case{"surrogate",
+             "\xED\xA0\x80",
+             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
         Case{"beyond U+10FFFF",
              "\xF4\x90\x80\x80",
-             {key::invalidUtf8, key::invalidUtf8, key::invalidUtf8, key::invalidUtf8}},
-        Case{"invalid lead bytes", "\xF5\xFF", {key::invalidUtf8, key::invalidUtf8}},
-        Case{"truncated then ascii", "\xE2\x82z", {key::invalidUtf8, 'z'}},
-        Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::invalidUtf8, 'z'}},
-        Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidUtf8, key::up}},
-        Case{"truncated then a new character", "\xC3\xC3\xA9", {key::invalidUtf8, 0xE9}},
-        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidUtf8}}),
+             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
+        Case{"invalid lead bytes", "\xF5\xFF", {key::invalidCharacter, key::invalidCharacter}},
+        Case{"truncated then ascii", "\xE2\x82z", {key::invalidCharacter, 'z'}},
+        Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::invalidCharacter, 'z'}},
+        Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidCharacter, key::up}},
+        Case{"truncated then a new character", "\xC3\xC3\xA9", {key::invalidCharacter, 0xE9}},
+        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidCharacter}}),
     CaseName());
 
 TEST(KeyDecoder, WaitsForTheRestOfAKey) {
@@ -151,7 +155,7 @@ TEST(KeyCodes, OnlyCharactersArePrintable) {
     EXPECT_TRUE(key::isPrintable(code)) << code;
   }
   for (const int code : {key::closed, 0, key::enter, key::escape, key::backspace, 0x85, key::up, key::f12,
-                         key::unknownSequence, key::invalidUtf8, key::alt('a')}) {
+                         key::unknownKey, key::invalidCharacter, key::alt('a')}) {
     EXPECT_FALSE(key::isPrintable(code)) << code;
   }
 }

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"e acute", "\xC3\xA9", 0xE9, "\xC3\xA9"},
                     KeyCase{"euro sign", "\xE2\x82\xAC", 0x20AC, "\xE2\x82\xAC"},
                     KeyCase{"four-byte character", "\xF0\x9F\x98\x80", 0x1F600, "\xF0\x9F\x98\x80"},
-                    KeyCase{"invalid utf-8", "\xFF", key::invalidUtf8, ""},
+                    KeyCase{"invalid utf-8", "\xFF", key::invalidCharacter, ""},
                     // Flow control is off in key mode: these are keys, and the output never freezes.
                     KeyCase{"ctrl-s", "\x13", 0x13, ""}, KeyCase{"ctrl-q", "\x11", 0x11, ""}),
     CaseName());
@@ -76,7 +76,7 @@ TEST(KeyReadTiming, AKeyLeftPendingIsReadNext) {
   ASSERT_TRUE(session.waitForOutput("ready\n"));
   ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("\xC3k");  // a lead byte, then a letter that cannot continue it
-  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::invalidUtf8) + "ready\n" + line('k')));
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::invalidCharacter) + "ready\n" + line('k')));
   EXPECT_EQ(session.waitForEnd().code, 0);
   EXPECT_EQ(session.terminalOutput(), "k");
 }

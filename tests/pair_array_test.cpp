@@ -172,7 +172,7 @@ TEST(PairArray, InsertReportsWhichWayItWent) {
   };
   Table table(2);
   for (const Step& step : {Step{"a", 1, PairArray::pairAppended}, Step{"a", 4, PairArray::valueReplaced},
-                           Step{"b", 2, PairArray::pairAppended}, Step{"c", 3, PairArray::tableFull},
+                           Step{"b", 2, PairArray::pairAppended}, Step{"c", 3, PairArray::notStored},
                            Step{"b", 5, PairArray::valueReplaced}}) {
     EXPECT_EQ(table->insert(step.name, step.value), step.result) << step.name;
   }
@@ -181,7 +181,7 @@ TEST(PairArray, InsertReportsWhichWayItWent) {
 
 TEST(PairArray, InsertRefusesNamesLongerThanTwenty) {
   Table table(2);
-  EXPECT_EQ(table->insert("abcdefghijklmnopqrstu", 1), PairArray::tableFull);
+  EXPECT_EQ(table->insert("abcdefghijklmnopqrstu", 1), PairArray::notStored);
   EXPECT_EQ(table->getCount(), 0);
   EXPECT_EQ(table->insert("abcdefghijklmnopqrst", 1), PairArray::pairAppended);
   // A longer text never matches a stored name of twenty characters.

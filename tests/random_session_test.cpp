@@ -41,14 +41,12 @@ std::vector<KeyChoice> otherKeys() {
        {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 127}) {
     keys.push_back({std::string(1, static_cast<char>(control)), control});
   }
-  const std::vector<KeyChoice> special = {{"\x1B[A", key::up},       {"\x1B[B", key::down},
-                                          {"\x1B[C", key::right},    {"\x1B[D", key::left},
-                                          {"\x1BOP", key::f1},       {"\x1B[15~", key::function(5)},
-                                          {"\x1B[24~", key::f12},    {"\x1B[3~", key::del},
-                                          {"\x1B[5~", key::pageUp},  {"\x1B[99~", key::unknownSequence},
-                                          {"\x1Bx", key::alt('x')},  {"\xC3\xA9", 0xE9},
-                                          {"\xE2\x82\xAC", 0x20AC},  {"\xF0\x9F\x98\x80", 0x1F600},
-                                          {"\xFF", key::invalidUtf8}};
+  const std::vector<KeyChoice> special = {
+      {"\x1B[A", key::up},           {"\x1B[B", key::down},         {"\x1B[C", key::right},
+      {"\x1B[D", key::left},         {"\x1BOP", key::f1},           {"\x1B[15~", key::function(5)},
+      {"\x1B[24~", key::f12},        {"\x1B[3~", key::del},         {"\x1B[5~", key::pageUp},
+      {"\x1B[99~", key::unknownKey}, {"\x1Bx", key::alt('x')},      {"\xC3\xA9", 0xE9},
+      {"\xE2\x82\xAC", 0x20AC},      {"\xF0\x9F\x98\x80", 0x1F600}, {"\xFF", key::invalidCharacter}};
   // Each special key weighs as much as several plain ones, so that they come up often.
   for (int i = 0; i < 4; ++i) {
     keys.insert(keys.end(), special.begin(), special.end());

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console_device.h"
 #include "output.h"
-#include "terminal.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::array<bool, guardedSignals.size()> guarded{};
 sigset_t guardedSet{};
 
 // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
-bool show(Mode mode) noexcept {
+bool applySettings(Mode mode) noexcept {
   return tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
 }
 
@@ -55,7 +55,7 @@ void installHandler(int signal) noexcept {
 void onSignal(int signal) {
   const int savedErrno = errno;
   if (activeMode == keyMode) {
-    show(ownMode);
+    applySettings(ownMode);
   }
   std::size_t index = 0;
   while (index + 1 < guardedSignals.size() && guardedSignals[index] != signal) {
@@ -69,7 +69,7 @@ void onSignal(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the signal acts here, while the others still wait
   installHandler(signal);
   if (activeMode == keyMode) {
-    show(keyMode);
+    applySettings(keyMode);
   }
   errno = savedErrno;
 }
@@ -86,7 +86,7 @@ bool switchTo(Mode mode) noexcept {
   flushOutput();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &guardedSet, &before);
-  const bool changed = show(mode);
+  const bool changed = applySettings(mode);
   if (changed) {
     activeMode = mode;
   }

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "console.h"
+#include "console_device.h"
 #include "key_decoder.h"
 #include "output.h"
-#include "terminal.h"
 
 namespace {
 

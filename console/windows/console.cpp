@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "console.h"
-#include "console_handles.h"
+#include "console_device.h"
 #include "output.h"
 
 namespace {

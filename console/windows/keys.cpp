@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "console.h"
-#include "console_handles.h"
-#include "key_event.h"
+#include "console_device.h"
 #include "keys.h"
 #include "output.h"
+#include "windows_key_decoder.h"
 
 namespace {
 

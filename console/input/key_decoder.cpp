@@ -66,7 +66,7 @@ int tildeKey(int number) {
   if (number == 23 || number == 24) {
     return key::function(number - 12);
   }
-  return key::unknownSequence;
+  return key::unknownKey;
 }
 
 }  // namespace
@@ -96,13 +96,13 @@ std::optional<int> KeyDecoder::quiet() {
     case State::escape:
       return finish(key::escape);
     case State::csi:
-      return finish(sawParameters || sawIntermediate ? key::unknownSequence : key::alt('['));
+      return finish(sawParameters || sawIntermediate ? key::unknownKey : key::alt('['));
     case State::ss3:
-      return finish(sawParameters ? key::unknownSequence : key::alt('O'));
+      return finish(sawParameters ? key::unknownKey : key::alt('O'));
     case State::linuxFunction:
-      return finish(key::unknownSequence);
+      return finish(key::unknownKey);
     case State::utf8:
-      return finish(key::invalidUtf8);
+      return finish(key::invalidCharacter);
   }
   return std::nullopt;
 }
@@ -185,7 +185,7 @@ std::optional<int> KeyDecoder::inCsi(std::uint8_t byte) {
 
 int KeyDecoder::csiKey(std::uint8_t final) const {
   if (sawIntermediate || parameterLength == parameters.size()) {
-    return key::unknownSequence;
+    return key::unknownKey;
   }
   // The first parameter names the key; a second one, the modifiers, is not told apart.
   int number = 0;
@@ -197,15 +197,15 @@ int KeyDecoder::csiKey(std::uint8_t final) const {
     hasNumber = true;
   }
   if (at < parameterLength && parameters.at(at) != ';') {
-    return key::unknownSequence;  // a private or malformed parameter
+    return key::unknownKey;  // a private or malformed parameter
   }
   if (final == '~') {
-    return hasNumber ? tildeKey(number) : key::unknownSequence;
+    return hasNumber ? tildeKey(number) : key::unknownKey;
   }
   if (hasNumber && number != 1) {
-    return key::unknownSequence;
+    return key::unknownKey;
   }
-  return cursorKey(final).value_or(key::unknownSequence);
+  return cursorKey(final).value_or(key::unknownKey);
 }
 
 std::optional<int> KeyDecoder::inLinuxFunction(std::uint8_t byte) {
@@ -213,7 +213,7 @@ std::optional<int> KeyDecoder::inLinuxFunction(std::uint8_t byte) {
     return finish(key::function(byte - 'A' + 1));
   }
   if (isFinal(byte)) {
-    return finish(key::unknownSequence);
+    return finish(key::unknownKey);
   }
   return breakOff(byte);
 }
@@ -224,7 +224,7 @@ std::optional<int> KeyDecoder::inSs3(std::uint8_t byte) {
     return std::nullopt;
   }
   if (isFinal(byte)) {
-    return finish(cursorKey(byte).value_or(key::unknownSequence));
+    return finish(cursorKey(byte).value_or(key::unknownKey));
   }
   return breakOff(byte);
 }
@@ -248,7 +248,7 @@ std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
     lowest = lead == 0xF0 ? 0x90 : 0x80;
     highest = lead == 0xF4 ? 0x8F : 0xBF;
   } else {
-    return finish(key::invalidUtf8);
+    return finish(key::invalidCharacter);
   }
   alt = withAlt;
   state = State::utf8;

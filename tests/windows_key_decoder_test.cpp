@@ -1,6 +1,6 @@
 // The Windows console's key records to keys: one table of records, each with the keys it must
 // give, in the codes the POSIX decoder gives for the same keys.
-#include "key_event.h"
+#include "windows_key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"two high surrogates keep only the second",
                   {down(0, 0xD83D), down(0, 0xD83D), down(0, 0xDE00)},
                   {0x1F600}},
-        EventCase{"a lone low surrogate shows nothing", {down(0, 0xDE00)}, {key::invalidUtf8}},
+        EventCase{"a lone low surrogate shows nothing", {down(0, 0xDE00)}, {key::invalidCharacter}},
         EventCase{"a high surrogate broken off by a key", {down(0, 0xD83D), down(vkA, 'a')}, {'a'}},
         EventCase{"held key repeats", {down(vkA, 'a', 3)}, {'a', 'a', 'a'}},
         EventCase{"held arrow repeats", {down(virtualKey::up, 0, 2)}, {key::up, key::up}},
         EventCase{"alt with a letter", {withAlt(down(vkB, 'b'))}, {key::alt('b')}},
         EventCase{
             "alt with the numeric keypad", {down(virtualKey::menu), up(virtualKey::menu, u'\u00e9')}, {0xE9}},
-        EventCase{"a key of no character of ours", {down(0x13)}, {key::unknownSequence}},
+        EventCase{"a key of no character of ours", {down(0x13)}, {key::unknownKey}},
         EventCase{"a record repeated no times", {down(vkA, 'a', 0)}, {}}),
     CaseName());
 

@@ -1,4 +1,4 @@
-#include "key_event.h"
+#include "windows_key_decoder.h"
 
 #include "key_codes.h"
 
@@ -66,7 +66,7 @@ std::optional<int> KeyEventDecoder::fromCharacter(char16_t character) {
   highSurrogate = 0;
   if (isLowSurrogate(character)) {
     if (high == 0) {
-      return key::invalidUtf8;  // half a character: it has nothing to show
+      return key::invalidCharacter;  // half a character: it has nothing to show
     }
     return 0x10000 + ((high - 0xD800) << 10U) + (character - 0xDC00);
   }
@@ -95,7 +95,7 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
       return std::nullopt;
     }
     highSurrogate = 0;
-    return KeyPress{key::unknownSequence, event.repeatCount};  // a key with no character of ours
+    return KeyPress{key::unknownKey, event.repeatCount};  // a key with no character of ours
   }
   const auto code = fromCharacter(event.character);
   if (!code) {

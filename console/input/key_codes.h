@@ -27,8 +27,10 @@ inline constexpr int insert = specialBase + 9;
 inline constexpr int del = specialBase + 10;
 inline constexpr int f1 = specialBase + 11;  // f1 to f12 are consecutive
 inline constexpr int f12 = f1 + 11;
-inline constexpr int unknownSequence = specialBase + 0x40;  // a complete escape sequence of no known key
-inline constexpr int invalidUtf8 = specialBase + 0x41;      // bytes that form no character
+inline constexpr int unknownKey =
+    specialBase + 0x40;  // a key of no known code: an unknown escape sequence, a bare Windows key
+inline constexpr int invalidCharacter =
+    specialBase + 0x41;  // bytes or a lone UTF-16 half that form no character
 
 // Alt with a key: Escape followed by that key's character.
 inline constexpr int altBase = 0x200000;
