@@ -8,6 +8,7 @@
 
 #include "support/case_name.h"
 #include "support/dialogue.h"
+#include "support/first_prompt.h"
 #include "support/memory_limit.h"
 #include "support/menu_texts.h"
 #include "support/pty_session.h"
@@ -161,9 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MenuExit, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   PtySession session({PAIRTABLE});
-  session.sendInput("1\n");
-  ASSERT_TRUE(session.waitForOutput(opening()));
-  ASSERT_TRUE(session.waitForKeyMode());
+  ASSERT_TRUE(reachFirstPrompt(session, "1\n"));
   session.sendKeys("e");
   ASSERT_TRUE(session.waitForOutput(opening() + "\nGood bye!!!\n"));
   EXPECT_TRUE(session.staysRunningFor(300ms));
@@ -180,9 +179,7 @@ TEST(MenuExit, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
 
 TEST(MenuEcho, ShowsCommandKeysAndAnswersOnTheTerminal) {
   PtySession session({PAIRTABLE});
-  session.sendInput("1\n");
-  ASSERT_TRUE(session.waitForOutput(opening()));
-  ASSERT_TRUE(session.waitForKeyMode());
+  ASSERT_TRUE(reachFirstPrompt(session, "1\n"));
   for (const Step& step : {Step{"x", "\n" + inputError + prompt}, Step{"\x1B[A", "\n" + inputError + prompt},
                            Step{"g", "\n" + getPrompt}, Step{"q", "\n" + prompt},
                            Step{"c", "\n" + copyPrompt}, Step{"n", prompt}}) {
@@ -220,9 +217,7 @@ TEST_P(HangUpInADialogue, EndsWithStatusOne) {
   PtySession::Options options;
   options.ignoredSignals = {SIGHUP};
   PtySession session({PAIRTABLE}, options);
-  session.sendInput("2\n");
-  ASSERT_TRUE(session.waitForOutput(opening()));
-  ASSERT_TRUE(session.waitForKeyMode());
+  ASSERT_TRUE(reachFirstPrompt(session));
   session.sendKeys(c.key);
   ASSERT_TRUE(session.waitForOutput(opening() + "\n" + c.prompt));
   session.hangUp();
@@ -241,9 +236,7 @@ TEST(MenuWithoutConsole, HangUpAtTheFinalKeyIsANormalEnd) {
   PtySession::Options options;
   options.ignoredSignals = {SIGHUP};
   PtySession session({PAIRTABLE}, options);
-  session.sendInput("2\n");
-  ASSERT_TRUE(session.waitForOutput(opening()));
-  ASSERT_TRUE(session.waitForKeyMode());
+  ASSERT_TRUE(reachFirstPrompt(session));
   session.sendKeys("e");
   ASSERT_TRUE(session.waitForOutput(opening() + "\nGood bye!!!\n"));
   session.hangUp();

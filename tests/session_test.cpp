@@ -9,6 +9,7 @@
 
 #include "support/case_name.h"
 #include "support/dialogue.h"
+#include "support/first_prompt.h"
 #include "support/menu_texts.h"
 #include "support/pty_session.h"
 
@@ -17,16 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace texts;
 
-// Brings a program with piped standard input to its first command prompt, in key mode.
-void start(PtySession& session) {
-  session.sendInput("2\n");
-  ASSERT_TRUE(session.waitForOutput(opening()));
-  ASSERT_TRUE(session.waitForKeyMode());
-}
-
 TEST(ReaderOfOutputGone, EndsTheProgramBySigpipeWithTheTerminalRestored) {
   PtySession session({PAIRTABLE});
-  start(session);
+  ASSERT_TRUE(reachFirstPrompt(session));
   session.closeOutput();
   EXPECT_TRUE(session.diesOf(SIGPIPE, "p"));
 }
@@ -35,7 +29,7 @@ TEST(ReaderOfOutputGone, WithSigpipeIgnoredIsAWriteErrorAtTheEnd) {
   PtySession::Options options;
   options.ignoredSignals = {SIGPIPE};
   PtySession session({PAIRTABLE}, options);
-  start(session);
+  ASSERT_TRUE(reachFirstPrompt(session));
   session.closeOutput();
   session.sendKeys("peq");
   const PtySession::Ending end = session.waitForEnd();
@@ -64,7 +58,7 @@ TEST(FailedWrites, AFullDeviceIsReportedOnceWithStatusOne) {
 // edits and echoes: each is read in turn and echoed once, by the program.
 TEST(KeysTypedAhead, DuringALineWaitOnAPipeStayKeys) {
   PtySession session({PAIRTABLE});
-  start(session);
+  ASSERT_TRUE(reachFirstPrompt(session));
   session.sendKeys("s");
   std::string expected = opening() + "\noper vvoda";
   ASSERT_TRUE(session.waitForOutput(expected));

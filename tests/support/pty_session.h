@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal_settings.h"
+#include "visible.h"
+
 // Runs a program with a fresh pseudo-terminal as its controlling terminal, the way a person runs
 // it from a shell: keys are written to the terminal, lines to standard input, and what the
 // program writes is collected for byte-for-byte comparison.
@@ -115,9 +118,3 @@ class PtySession {
   std::string terminalText;
   std::string stderrText;
 };
-
-// Shows control characters and other bytes as escapes, for readable failure messages.
-std::string visible(std::string_view text);
-
-// Whether two sets of terminal settings are the same in every flag and control character.
-bool sameSettings(const termios& a, const termios& b);

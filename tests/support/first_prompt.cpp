@@ -1,0 +1,11 @@
+#include "first_prompt.h"
+
+#include "menu_texts.h"
+
+testing::AssertionResult reachFirstPrompt(PtySession& session, std::string_view capacityLine) {
+  session.sendInput(capacityLine);
+  if (auto shown = session.waitForOutput(texts::opening()); !shown) {
+    return shown;
+  }
+  return session.waitForKeyMode();
+}

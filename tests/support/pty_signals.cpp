@@ -1,0 +1,43 @@
+// PtySession's checks of how the program meets a signal.
+#include <csignal>
+#include <string>
+
+#include "pty_session.h"
+
+testing::AssertionResult PtySession::diesOf(int signal, std::string_view typed) {
+  if (typed.empty()) {
+    sendSignal(signal);
+  } else {
+    sendKeys(typed);
+  }
+  const Ending end = waitForEnd();
+  if (end.exited || end.signal != signal) {
+    return testing::AssertionFailure() << "expected death by signal " << signal << ", but it "
+                                       << (end.exited ? "exited with " + std::to_string(end.code)
+                                                      : "ended by signal " + std::to_string(end.signal));
+  }
+  if (!sameSettings(terminalSettings(), initial)) {
+    return testing::AssertionFailure()
+           << "died of signal " << signal << " with the terminal's settings changed";
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult PtySession::suspendAndContinueAtAKey() {
+  if (!waitForSettings(false)) {
+    return testing::AssertionFailure() << "the program is not waiting in key mode";
+  }
+  sendKeys("\x1A");
+  if (!waitForStop()) {
+    return testing::AssertionFailure()
+           << (staysRunningFor(std::chrono::milliseconds(0)) ? "did not stop at Ctrl-Z" : "ended at Ctrl-Z");
+  }
+  if (!waitForSettings(true)) {
+    return testing::AssertionFailure() << "stopped in key mode";
+  }
+  sendSignal(SIGCONT);
+  if (!waitForSettings(false)) {
+    return testing::AssertionFailure() << "continued without key mode";
+  }
+  return testing::AssertionSuccess();
+}
