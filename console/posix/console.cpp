@@ -16,10 +16,56 @@ namespace {
 enum Mode : std::sig_atomic_t { ownMode, keyMode };
 
 // Every signal whose default action ends the process, and Ctrl-Z's stop: each first gives the
-// terminal its own settings back.
-constexpr std::array guardedSignals{SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1,
-                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-                                    SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTSTP};
+// terminal its own settings back. Beyond these, those the platform may not have, and the
+// real-time signals, whose range is known only at run time.
+constexpr std::array namedSignals{
+    SIGINT,    SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTSTP,
+#ifdef SIGVTALRM
+    SIGVTALRM,
+#endif
+#ifdef SIGPROF
+    SIGPROF,
+#endif
+#ifdef SIGXCPU
+    SIGXCPU,
+#endif
+#ifdef SIGXFSZ
+    SIGXFSZ,
+#endif
+#ifdef SIGSYS
+    SIGSYS,
+#endif
+#ifdef SIGTRAP
+    SIGTRAP,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGIO
+    SIGIO,  // often SIGPOLL itself, and then guarded once
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Room for the named signals and as many real-time ones as any platform has.
+constexpr std::size_t mostGuarded = 128;
+
+struct Guard {
+  int signal = 0;
+  struct sigaction previous {};
+};
 
 // State shared with the signal handlers. The handlers only read it; the session changes the mode
 // and its flag together with every guarded signal blocked, so no handler sees one without the
@@ -29,8 +75,8 @@ bool inputIsConsole = false;
 termios ownSettings{};
 termios keySettings{};
 volatile std::sig_atomic_t activeMode = ownMode;
-std::array<struct sigaction, guardedSignals.size()> previousActions{};
-std::array<bool, guardedSignals.size()> guarded{};
+std::array<Guard, mostGuarded> guards{};
+std::size_t guardCount = 0;
 sigset_t guardedSet{};
 
 // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
@@ -58,10 +104,10 @@ void onSignal(int signal) {
     applySettings(ownMode);
   }
   std::size_t index = 0;
-  while (index + 1 < guardedSignals.size() && guardedSignals[index] != signal) {
+  while (index + 1 < guardCount && guards[index].signal != signal) {
     ++index;
   }
-  sigaction(signal, &previousActions[index], nullptr);
+  sigaction(signal, &guards[index].previous, nullptr);
   raise(signal);
   sigset_t only;
   sigemptyset(&only);
@@ -99,6 +145,18 @@ bool switchTo(Mode mode) noexcept {
 // be compared.)
 bool isConsole(int descriptor) noexcept { return isatty(descriptor) == 1 && tcgetpgrp(descriptor) != -1; }
 
+// Takes the signal into the guarded set, once, unless it was ignored at the start (it then stays
+// ignored) or is none the process may catch here.
+void guard(int signal) noexcept {
+  struct sigaction previous {};
+  if (guardCount == guards.size() || sigismember(&guardedSet, signal) == 1 ||
+      sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+    return;
+  }
+  guards.at(guardCount++) = {signal, previous};
+  sigaddset(&guardedSet, signal);
+}
+
 termios keySettingsFrom(const termios& own) noexcept {
   termios keys = own;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -129,16 +187,16 @@ ConsoleSession::ConsoleSession() noexcept {
   activeMode = ownMode;
 
   sigemptyset(&guardedSet);
-  for (const int signal : guardedSignals) {
-    sigaddset(&guardedSet, signal);
+  guardCount = 0;
+  for (const int signal : namedSignals) {
+    guard(signal);
   }
-  // A signal ignored at the start stays ignored.
-  for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
-    sigaction(guardedSignals[i], nullptr, &previousActions[i]);
-    guarded[i] = previousActions[i].sa_handler != SIG_IGN;
-    if (guarded[i]) {
-      installHandler(guardedSignals[i]);
-    }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    guard(signal);
+  }
+  // Installed only once the whole set is known: it is every handler's mask.
+  for (std::size_t i = 0; i < guardCount; ++i) {
+    installHandler(guards.at(i).signal);
   }
 }
 
@@ -147,11 +205,10 @@ ConsoleSession::~ConsoleSession() {
     return;
   }
   switchTo(ownMode);
-  for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
-    if (guarded[i]) {
-      sigaction(guardedSignals[i], &previousActions[i], nullptr);
-    }
+  for (std::size_t i = 0; i < guardCount; ++i) {
+    sigaction(guards.at(i).signal, &guards.at(i).previous, nullptr);
   }
+  guardCount = 0;
   close(console);
   console = -1;
 }
