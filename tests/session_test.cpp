@@ -1,6 +1,6 @@
 // The console session as a whole run sees it: key mode held from the first key to the end, a
-// reader of standard output that goes away, writes that fail, Ctrl-D on a terminal, and keys typed
-// while the program waits for a line.
+// reader of standard output that goes away, writes that fail, standard streams closed, Ctrl-D on a terminal,
+// and keys typed while the program waits for a line.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -51,6 +51,34 @@ TEST(FailedWrites, AFullDeviceIsReportedOnceWithStatusOne) {
   EXPECT_EQ(end.code, 1);
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: No space left on device\n");
   EXPECT_EQ(session.terminalOutput(), "spcne") << "every key but the final one echoed, once";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+// A standard stream closed by the caller stays closed: the console never takes its place.
+TEST(ClosedStandardStreams, WithOutputClosedEveryWriteFailsAndNoneReachesTheTerminal) {
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" >&-", PAIRTABLE});
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("peq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Bad file descriptor\n");
+  EXPECT_EQ(session.terminalOutput(), "pe") << "only the echoed keys";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+TEST(ClosedStandardStreams, WithInputClosedTheInputHasEnded) {
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" <&-", PAIRTABLE});
+  std::string expected = opening();  // the capacity is 0, read from nowhere
+  ASSERT_TRUE(session.waitForOutput(expected));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("s");
+  expected += "\noper vvoda" + inputError + prompt;
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("eq");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), "se");
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 

@@ -168,12 +168,24 @@ termios keySettingsFrom(const termios& own) noexcept {
   return keys;
 }
 
+// Opens the controlling terminal above the standard descriptors: opened on the lowest free one,
+// it would stand in for a standard stream that was closed, and take its reads or writes.
+int openConsole() noexcept {
+  const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+  if (opened < 0 || opened > STDERR_FILENO) {
+    return opened;
+  }
+  const int moved = fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);  // NOLINT(*-vararg)
+  close(opened);
+  return moved;
+}
+
 }  // namespace
 
 int consoleDescriptor() noexcept { return console; }
 
 ConsoleSession::ConsoleSession() noexcept {
-  const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+  const int opened = openConsole();
   if (opened < 0) {
     return;
   }
