@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -9,14 +10,28 @@ namespace {
 
 int firstFailure = 0;  // the error of the first write to standard output that failed
 
+void reportFailure(int error) {
+  std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(error));
+}
+
 }  // namespace
 
 void say(const char* text) { std::printf("%s", text); }
 
 void flushOutput() {
   const bool flushed = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0;
-  if ((!flushed || std::ferror(stdout) != 0) && firstFailure == 0) {
-    firstFailure = errno != 0 ? errno : EIO;
+  if (flushed && std::ferror(stdout) == 0) {
+    return;
+  }
+  const int error = errno != 0 ? errno : EIO;
+  // The reader of standard output has gone, and SIGPIPE was ignored (or it would have ended the
+  // run): nothing written from now on reaches anyone, so the run ends here.
+  if (error == EPIPE) {
+    reportFailure(error);
+    std::exit(1);
+  }
+  if (firstFailure == 0) {
+    firstFailure = error;
   }
 }
 
@@ -25,6 +40,6 @@ int finishOutput(int status) {
   if (firstFailure == 0) {
     return status;
   }
-  std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(firstFailure));
+  reportFailure(firstFailure);
   return 1;
 }

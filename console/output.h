@@ -2,7 +2,8 @@
 
 // Puts everything written so far on standard output, through C stdio and std::cout alike, before
 // the program waits for the user: whatever standard output is, a prompt is seen before the wait.
-// A write that fails is remembered for outputFailed.
+// A write that fails is remembered for finishOutput, except a reader that has gone (EPIPE): that
+// ends the run at once, with one line on standard error and status 1.
 void flushOutput();
 
 // Writes a fixed text to standard output with formatted print, as every message of the menu is.

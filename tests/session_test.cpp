@@ -25,17 +25,19 @@ TEST(ReaderOfOutputGone, EndsTheProgramBySigpipeWithTheTerminalRestored) {
   EXPECT_TRUE(session.diesOf(SIGPIPE, "p"));
 }
 
-TEST(ReaderOfOutputGone, WithSigpipeIgnoredIsAWriteErrorAtTheEnd) {
+// With SIGPIPE ignored, the first write that fails ends the run: no key after it is read or echoed.
+TEST(ReaderOfOutputGone, WithSigpipeIgnoredEndsTheProgramAtTheFirstFailedWrite) {
   PtySession::Options options;
   options.ignoredSignals = {SIGPIPE};
   PtySession session({PAIRTABLE}, options);
   ASSERT_TRUE(reachFirstPrompt(session));
   session.closeOutput();
-  session.sendKeys("peq");
+  session.sendKeys("p");
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 1);
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\n");
+  EXPECT_EQ(session.terminalOutput(), "p");
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "console_device.h"
 #include "output.h"
@@ -157,6 +158,14 @@ void guard(int signal) noexcept {
   sigaddset(&guardedSet, signal);
 }
 
+// A run that ends by exit, as when the reader of standard output has gone, leaves the terminal
+// with its own settings too.
+void restoreAtExit() {
+  if (console >= 0 && activeMode == keyMode) {
+    applySettings(ownMode);
+  }
+}
+
 termios keySettingsFrom(const termios& own) noexcept {
   termios keys = own;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -194,6 +203,8 @@ ConsoleSession::ConsoleSession() noexcept {
     return;
   }
   console = opened;
+  static const bool restoredAtExit = std::atexit(restoreAtExit) == 0;
+  static_cast<void>(restoredAtExit);
   keySettings = keySettingsFrom(ownSettings);
   inputIsConsole = isConsole(STDIN_FILENO);
   activeMode = ownMode;
