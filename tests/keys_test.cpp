@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"four-byte character", "\xF0\x9F\x98\x80", 0x1F600, "\xF0\x9F\x98\x80"},
                     KeyCase{"invalid utf-8", "\xFF", key::invalidCharacter, ""},
                     // Flow control is off in key mode: these are keys, and the output never freezes.
-                    KeyCase{"ctrl-s", "\x13", 0x13, ""}, KeyCase{"ctrl-q", "\x11", 0x11, ""}),
+                    KeyCase{"ctrl-s", "\x13", 0x13, ""}, KeyCase{"ctrl-q", "\x11", 0x11, ""},
+                    // So are the terminal's own extensions (the BSDs' and macOS's line-next,
+                    // discard, delayed stop and status keys).
+                    KeyCase{"ctrl-v", "\x16", 0x16, ""}, KeyCase{"ctrl-o", "\x0F", 0x0F, ""},
+                    KeyCase{"ctrl-y", "\x19", 0x19, ""}, KeyCase{"ctrl-t", "\x14", 0x14, ""}),
     CaseName());
 
 // The bytes of one key may come apart, as over a slow link: within the Escape delay they are
@@ -172,6 +176,25 @@ TEST(KeyReadTerminalSettings, RestoredAfterANormalEnd) {
   session.sendKeys("a");
   EXPECT_EQ(session.waitForEnd().code, 0);
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+// Where the terminal would act on those keys itself, key mode turns that off.
+TEST(KeyReadTerminalSettings, KeyModeTurnsTheTerminalsExtensionsOff) {
+  PtySession session({KEY_PROBE, "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
+  const termios keys = session.terminalSettings();
+  ASSERT_NE(session.initialSettings().c_lflag & IEXTEN, 0U);
+  EXPECT_EQ(keys.c_lflag & IEXTEN, 0U);
+  EXPECT_NE(keys.c_lflag & ISIG, 0U) << "Ctrl-C, Ctrl-\\ and Ctrl-Z keep their signals";
+#ifdef VDSUSP
+  EXPECT_EQ(keys.c_cc[VDSUSP], _POSIX_VDISABLE);
+#endif
+#ifdef VSTATUS
+  EXPECT_EQ(keys.c_cc[VSTATUS], _POSIX_VDISABLE);
+#endif
+  session.sendKeys("a");
+  EXPECT_EQ(session.waitForEnd().code, 0);
 }
 
 struct SignalCase {

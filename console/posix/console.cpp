@@ -168,12 +168,24 @@ void restoreAtExit() {
 
 termios keySettingsFrom(const termios& own) noexcept {
   termios keys = own;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // IEXTEN too: on the BSDs and macOS, Ctrl-V (LNEXT) and Ctrl-O (DISCARD) act even without
+  // ICANON.
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   // Enter reads as 13, and Ctrl-S and Ctrl-Q are keys like any other.
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   // One byte at a time: what follows a key may be a line typed for standard input.
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
+  // Ctrl-Y (a stop when the key is read) and Ctrl-T (a status line), where there are such, are
+  // keys too; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals.
+#ifdef _POSIX_VDISABLE
+#ifdef VDSUSP
+  keys.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+#ifdef VSTATUS
+  keys.c_cc[VSTATUS] = _POSIX_VDISABLE;
+#endif
+#endif
   return keys;
 }
 
