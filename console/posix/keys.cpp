@@ -1,6 +1,6 @@
 #include "keys.h"
 
-#include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,10 +23,17 @@ KeyDecoder decoder;
 
 enum class Wait : std::uint8_t { byte, quiet, closed };
 
+// select() rather than poll(), which does not work on terminal devices on macOS.
 Wait waitForByte(int console) {
-  pollfd watched{console, POLLIN, 0};
+  if (console >= FD_SETSIZE) {
+    return Wait::byte;  // beyond what select can watch: the read waits for the next byte instead
+  }
   for (;;) {
-    const int ready = poll(&watched, 1, escapeDelayMs);
+    fd_set watched{};
+    FD_ZERO(&watched);
+    FD_SET(console, &watched);
+    timeval delay{0, static_cast<suseconds_t>(escapeDelayMs) * 1000};
+    const int ready = select(console + 1, &watched, nullptr, nullptr, &delay);
     if (ready > 0) {
       return Wait::byte;  // readable, or hung up: the read tells which
     }
