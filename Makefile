@@ -9,7 +9,7 @@ FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 FUZZERS = key_decoder line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test check asan format format-check tidy tidy-tools bench bench-build fuzz fuzz-build windows windows-test install package clean
+.PHONY: all build run test check asan format format-check tidy tidy-tools bench bench-build fuzz fuzz-build posix-strict windows windows-test install package clean
 
 all: build
 
@@ -19,6 +19,8 @@ build-asan/build.ninja:
 	cmake --preset asan
 build-bench/build.ninja:
 	cmake --preset bench
+build-posix/build.ninja:
+	cmake --preset posix-strict
 build-windows/build.ninja:
 	cmake --preset windows
 build-fuzz/build.ninja:
@@ -34,8 +36,8 @@ test: build
 	ctest --preset release -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format and
-# lint gates, then each fuzzer for a few seconds.
-check: asan format-check tidy bench-build
+# lint gates and the strict POSIX compile, then each fuzzer for a few seconds.
+check: asan format-check tidy bench-build posix-strict
 	$(MAKE) fuzz FUZZ_SECONDS=5
 
 asan: build-asan/build.ninja
@@ -79,6 +81,11 @@ fuzz: fuzz-build
 	  grep -E 'stat::number_of_executed_units' build-fuzz/$$name.log; \
 	done
 
+# The POSIX console layer and the pair storage, compiled with POSIX.1-2008 alone (as macOS and the
+# BSDs would see them), warnings as errors.
+posix-strict: build-posix/build.ninja
+	cmake --build --preset posix-strict -j $(JOBS)
+
 # pairtable.exe, cross-built with MinGW-w64 (build-windows/), and its tests under wine.
 windows: build-windows/build.ninja
 	cmake --build --preset windows -j $(JOBS)
@@ -94,4 +101,4 @@ package: build
 	cd build && cpack
 
 clean:
-	rm -rf build build-asan build-bench build-debug build-fuzz build-windows
+	rm -rf build build-asan build-bench build-debug build-fuzz build-posix build-windows
