@@ -118,7 +118,7 @@ void Menu::getByName() {
       say(message::inputError);
       recoverInput();
       return;
-    case WordRead::tooLong:  // no pair can have it
+    case WordRead::refused:  // no pair can have it
       say(message::nameNotFound);
       return;
     case WordRead::taken:

@@ -38,7 +38,7 @@ void checkPairRead(MenuModel& model) {
 
   expect(ok == modelOk);
   expect(strnlen(q.name.data(), q.name.size()) <= maxNameLength);
-  expect(name == q.name.data());  // the word, or empty when there was none or it was too long
+  expect(name == q.name.data());  // the word, or empty when there was none or it was refused
   expect(q.value == value);       // the value read, or the one it had
   if (!ok) {
     recoverInput();

@@ -15,7 +15,7 @@ WordRead readWord(std::istream& in, NameField& field) {
   const auto& ctype = std::use_facet<std::ctype<char>>(in.getloc());
   std::streambuf& buffer = *in.rdbuf();
   std::size_t length = 0;
-  bool tooLong = false;
+  bool refused = false;
   for (auto next = buffer.sgetc();; next = buffer.snextc()) {
     if (traits::eq_int_type(next, traits::eof())) {
       in.setstate(std::ios::eofbit);
@@ -25,16 +25,16 @@ WordRead readWord(std::istream& in, NameField& field) {
     if (ctype.is(std::ctype_base::space, ch)) {
       break;
     }
-    if (length < maxNameLength) {
+    if (ch == '\0' || length == maxNameLength) {
+      refused = true;
+    } else if (!refused) {
       field[length++] = ch;
-    } else {
-      tooLong = true;
     }
   }
 
-  if (tooLong) {
+  if (refused) {
     field[0] = '\0';
-    return WordRead::tooLong;
+    return WordRead::refused;
   }
   field[length] = '\0';
   return WordRead::taken;

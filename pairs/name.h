@@ -50,10 +50,12 @@ inline bool fitsName(const char* text) noexcept { return strnlen(text, maxNameLe
 
 enum class WordRead {
   taken,    // the word is in the field
-  tooLong,  // the word was consumed whole; the field holds the empty name
+  refused,  // the word was consumed whole but is no name; the field holds the empty name
   missing,  // no word before the end of input or a failed stream; the stream is failed
 };
 
 // Extracts one white-space delimited word, as the standard word extraction does, but never
-// stores more than the field holds.
+// stores more than the field holds. A word longer than a name is refused, and so is one holding
+// a NUL byte: kept, the NUL would end the name there, and two different words would become one
+// name.
 WordRead readWord(std::istream& in, NameField& field);

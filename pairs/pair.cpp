@@ -23,7 +23,7 @@ std::istream& operator>>(std::istream& in, Pair& pair) {
   std::printf("oper vvoda");
   std::fflush(stdout);  // the prompt must be visible whatever stream the pair comes from
 
-  if (readWord(in, pair.name) == WordRead::tooLong) {
+  if (readWord(in, pair.name) == WordRead::refused) {
     in.setstate(std::ios::failbit);
     return in;
   }

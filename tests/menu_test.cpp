@@ -16,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 using namespace texts;
 
@@ -123,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                  opening(),
                  then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda"),
                        command("p", "abcdefghijklmnopqrst = 6\n\n")})},
+        // Kept, a NUL would end each name at "a": the second pair would replace the first.
+        Dialogue{"a name holding a nul is refused at a set", "3\na\0b 1\na\0c 2\nab 3\n"s, opening(),
+                 then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda" + inputError),
+                       command("s", "oper vvoda"), command("p", "ab = 3\n\n")})},
         Dialogue{"a number followed by letters", "2\nn 12abc 4\n", opening(),
                  then({command("s", "oper vvoda"), command("s", "oper vvoda"),
                        command("p", "n = 12\n\nabc = 4\n\n")})},
@@ -151,6 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"v", "\nEnter value = " + valueNotFound + prompt},
                        {"g", "\n" + getPrompt},
                        {"v", "\nEnter value = " + inputError + prompt}})},
+        Dialogue{"a name holding a nul is not found", "1\nab 1\nab\0x\nab\n"s, opening(),
+                 then({command("s", "oper vvoda"),
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = " + nameNotFound + prompt},
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = Value = 1\n" + prompt}})},
         Dialogue{"get by name reads safely", "1\nabcdefghijklmnopqrst 1\nabcdefghijklmnopqrstuvwxyz\n",
                  opening(),
                  then({command("s", "oper vvoda"),

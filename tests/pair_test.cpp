@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/capture.h"
 #include "support/case_name.h"
@@ -64,6 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
       const std::string name = nameFromLabel(param.param.input);
       return !name.empty() ? name : *param.param.input == '\0' ? "nothing" : "white_space";
     });
+
+// A NUL byte would end the name where it stands, making different words one name: a word that
+// holds one is refused whole, wherever the NUL is, and fails at once.
+TEST(PairInputFormNul, AWordHoldingANulIsRefused) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"inside", "a\0b 1\nnext"s},
+      {"alone", "\0 1\nnext"s},
+      {"at the end", "ab\0 1\nnext"s},
+      {"as the 20th byte", "abcdefghijklmnopqrs\0 1\nnext"s},
+      {"several", "a\0\0\0b 1\nnext"s}};
+  for (const auto& [what, input] : cases) {
+    std::istringstream in(input);
+    Pair pair{};
+    pair.setValue(earlierValue);
+    capturedStdout([&] { in >> pair; });
+    EXPECT_FALSE(in) << what;
+    EXPECT_STREQ(pair.name.data(), "") << what;
+    EXPECT_EQ(pair.value, earlierValue) << what;
+    in.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), " 1\nnext") << what;
+  }
+}
 
 TEST(PairInputFormTypeAhead, SecondPairOnTheLineIsReadWithoutWaiting) {
   std::istringstream in("x1 2 y3 4\n");

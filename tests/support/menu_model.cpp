@@ -51,10 +51,10 @@ InputModel::Word InputModel::word(std::string& name) {
   }
   const std::string word = buffer.substr(at, end - at);
   at = end;
-  if (word.size() > 20) {
-    return Word::tooLong;
+  if (word.size() > 20 || word.find('\0') != std::string::npos) {
+    return Word::refused;
   }
-  name = word.substr(0, word.find('\0'));  // a name is a terminated text: a typed NUL ends it
+  name = word;
   return Word::taken;
 }
 
