@@ -80,6 +80,31 @@ void checkWhole(const PairArray& array, const Model& model) {
 const std::array<std::string, 10> names = {
     "a", "b", "c", "no", "A", "ab", "abc", "x1", "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu"};
 
+// Stems of a name's full length, one of them with bytes above 0x7F.
+const std::array<std::string, 2> stems = {"abcdefghijklmnopqrst",
+                                          "\xC3\xA9\xFF\x80\x7F"
+                                          "abcdefghijklmno"};
+
+// A name from the list, or one that shares its first 8 to 19 bytes with many others (past the
+// first compared word, up to the last byte), or any bytes at all: high ones, and NUL, which ends
+// the text where it stands. Some are longer than a name.
+std::string consumeName(FuzzedDataProvider& input) {
+  switch (input.ConsumeIntegralInRange(0, 2)) {
+    case 0:
+      return names.at(input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1));
+    case 1: {
+      const std::string& stem = stems.at(input.ConsumeBool() ? 1 : 0);
+      std::string name = stem.substr(0, input.ConsumeIntegralInRange<std::size_t>(8, 19));
+      for (auto tail = input.ConsumeIntegralInRange<std::size_t>(0, 3); tail > 0; --tail) {
+        name += static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
+      }
+      return name;
+    }
+    default:
+      return input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, maxNameLength + 2));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -99,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Model& model = models.at(which);
     const PairArray& other = arrays.at(1 - which);
     const Model& otherModel = models.at(1 - which);
-    const std::string& name = names.at(input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1));
+    const std::string bytes = consumeName(input);
+    const std::string name = bytes.substr(0, bytes.find('\0'));  // the text the array is given
     const auto value = input.ConsumeIntegral<std::int32_t>();
     const bool refuse = input.ConsumeIntegralInRange(0, 7) == 0;
     failingSlotMemory::refuse(refuse ? 1 : 0);
