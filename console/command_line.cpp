@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage: pairtable [--help | --version]";
+constexpr const char* usage = "usage: pairtable [-h | --help | --version]";
 
 constexpr const char* help =
     "Keeps a table of name/value pairs in memory for one run. It asks how many pairs the table\n"
@@ -25,8 +25,8 @@ constexpr const char* help =
     "and values (signed 32-bit integers) are read as lines from standard input, which may be a\n"
     "file or a pipe.\n"
     "\n"
-    "  --help     show this and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help  show this and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "The manual: man pairtable\n";
 
@@ -38,7 +38,8 @@ std::optional<int> answerArguments(int argc, const char* const* argv) {
     return std::nullopt;
   }
   const std::string_view first = arguments[1];
-  if (arguments.size() == 2 && first == "--help") {
+  const bool isHelp = first == "-h" || first == "--help";
+  if (arguments.size() == 2 && isHelp) {
     std::printf("%s\n\n%s", usage, help);
     return 0;
   }
@@ -47,7 +48,7 @@ std::optional<int> answerArguments(int argc, const char* const* argv) {
     return 0;
   }
   // Past --help or --version, the next argument is the one too many.
-  const bool known = first == "--help" || first == "--version";
+  const bool known = isHelp || first == "--version";
   std::fprintf(stderr, "pairtable: unexpected argument '%s'; %s\n", arguments[known ? 2 : 1], usage);
   return 2;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string usageError = "; usage: pairtable [--help | --version]\n";
+const std::string usageError = "; usage: pairtable [-h | --help | --version]\n";
 
 struct ArgumentCase {
   const char* what;
@@ -42,23 +42,35 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
         ArgumentCase{"version", {"--version"}, 0, "pairtable 0.1.0\n", ""},
-        ArgumentCase{"help", {"--help"}, 0, "usage: pairtable [--help | --version]\n\nKeeps a table", ""},
+        ArgumentCase{
+            "help", {"--help"}, 0, "usage: pairtable [-h | --help | --version]\n\nKeeps a table", ""},
+        ArgumentCase{
+            "short help", {"-h"}, 0, "usage: pairtable [-h | --help | --version]\n\nKeeps a table", ""},
         ArgumentCase{"unknown option", {"-x"}, 2, "", "pairtable: unexpected argument '-x'" + usageError},
         ArgumentCase{"a word", {"table"}, 2, "", "pairtable: unexpected argument 'table'" + usageError},
-        ArgumentCase{"one too many",
-                     {"--version", "now"},
-                     2,
-                     "",
-                     "pairtable: unexpected argument 'now'" + usageError}),
+        ArgumentCase{
+            "one too many", {"--version", "now"}, 2, "", "pairtable: unexpected argument 'now'" + usageError},
+        ArgumentCase{
+            "one too many after -h", {"-h", "-h"}, 2, "", "pairtable: unexpected argument '-h'" + usageError},
+        ArgumentCase{
+            "a long form of -h", {"-help"}, 2, "", "pairtable: unexpected argument '-help'" + usageError}),
     CaseName());
 
 TEST(CommandLineHelp, NamesEveryKeyAndTheManual) {
   PtySession session({PAIRTABLE, "--help"});
   ASSERT_EQ(session.waitForEnd().code, 0);
   for (const char* line : {"  s  Set", "  p  Print", "  g  Get", "  c  Copy", "  a  Add pair", "  e  Exit",
-                           "standard input", "man pairtable"}) {
+                           "standard input", "-h, --help", "man pairtable"}) {
     EXPECT_NE(session.output().find(line), std::string::npos) << line;
   }
+}
+
+TEST(CommandLineHelp, TheShortFormShowsTheSameText) {
+  PtySession longForm({PAIRTABLE, "--help"});
+  PtySession shortForm({PAIRTABLE, "-h"});
+  ASSERT_EQ(longForm.waitForEnd().code, 0);
+  ASSERT_EQ(shortForm.waitForEnd().code, 0);
+  EXPECT_EQ(shortForm.output(), longForm.output());
 }
 
 }  // namespace
