@@ -1,7 +1,9 @@
 # A thin wrapper over the CMake presets: each build directory is configured once and then
 # rebuilt incrementally.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null)
+# The sources git knows, or in a copy without git every source under the project's folders.
+SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
+             find pairs console tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 # The Windows layer is checked by the Windows build, which compiles it with warnings as errors.
 TIDY_SOURCES = $(filter-out fuzz/% console/windows/%,$(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
@@ -9,7 +11,8 @@ FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 FUZZERS = key_decoder line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test check asan format format-check tidy tidy-tools bench bench-build fuzz fuzz-build posix-strict windows windows-test install package clean
+.PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
+        fuzz-build posix-strict windows windows-test install package clean
 
 all: build
 
@@ -29,7 +32,11 @@ build-fuzz/build.ninja:
 build: build/build.ninja
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# The program alone: no tests, so no GoogleTest needed.
+program: build/build.ninja
+	cmake --build --preset release -j $(JOBS) --target pairtable
+
+run: program
 	./build/pairtable
 
 test: build
@@ -44,10 +51,14 @@ asan: build-asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-format:
+# A check of no files at all would pass: say so instead.
+sources:
+	@test -n "$(strip $(SOURCES))" || { echo "no C++ sources found under $(CURDIR)"; exit 1; }
+
+format: sources
 	clang-format -i $(SOURCES)
 
-format-check:
+format-check: sources
 	clang-format --dry-run --Werror $(SOURCES)
 
 tidy-tools:
@@ -56,7 +67,7 @@ tidy-tools:
 	done
 
 # The fuzzers are checked against the fuzz build, the only one that compiles them.
-tidy: tidy-tools build/build.ninja build-fuzz/build.ninja
+tidy: sources tidy-tools build/build.ninja build-fuzz/build.ninja
 	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
 	printf '%s\n' $(FUZZ_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-fuzz --quiet
 
@@ -93,8 +104,9 @@ windows: build-windows/build.ninja
 windows-test: windows build
 	JOBS=$(JOBS) ./tests/run_windows_tests.sh
 
+# Into PREFIX, by default /usr/local (the build's CMAKE_INSTALL_PREFIX).
 install: build
-	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
+	cmake --install build --strip $(if $(PREFIX),--prefix $(PREFIX))
 
 # A Debian package and a .tar.gz in build/, holding what install puts in place.
 package: build

@@ -41,7 +41,7 @@ TEST_P(CommandLine, AnswersAndEndsWithoutASession) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
-        ArgumentCase{"version", {"--version"}, 0, "pairtable 0.1.0\n", ""},
+        ArgumentCase{"version", {"--version"}, 0, "pairtable " PAIRTABLE_VERSION "\n", ""},
         ArgumentCase{
             "help", {"--help"}, 0, "usage: pairtable [-h | --help | --version]\n\nKeeps a table", ""},
         ArgumentCase{

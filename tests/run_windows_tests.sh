@@ -24,5 +24,4 @@ trap 'wineserver -k' EXIT
 timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 ctest --preset windows -j "$jobs" </dev/null
-PAIRTABLE_WINDOWS_EXE="$PWD/build-windows/pairtable.exe" PAIRTABLE_WINE="$PWD/build-windows/wine-run.sh" \
-  ctest --preset release -R 'WindowsConsole' </dev/null
+ctest --preset wine-sessions </dev/null
