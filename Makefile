@@ -12,7 +12,7 @@ FUZZERS = key_decoder line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
-        fuzz-build posix-strict windows windows-test install package clean
+        fuzz-build posix-strict windows windows-test install package package-windows clean
 
 all: build
 
@@ -111,6 +111,10 @@ install: build
 # A Debian package and a .tar.gz in build/, holding what install puts in place.
 package: build
 	cd build && cpack
+
+# pairtable-<version>-win64.zip in build-windows/: the .exe, its licence, README and manual.
+package-windows: windows
+	cd build-windows && cpack
 
 clean:
 	rm -rf build build-asan build-bench build-debug build-fuzz build-posix build-windows

@@ -1,32 +1,46 @@
 #!/bin/sh
-# Builds the packages into a folder of its own, installs nothing, and checks what they hold: the
-# Debian package's fields and file list, and that the program inside answers --version.
-# Usage: package_test.sh BUILD_DIR VERSION
+# What the packages hold: the Debian package's fields and file list, the program inside answering
+# --version, the licence, and the .tar.gz's files at its top, to unpack under any prefix.
+# Usage: package_test.sh PACKAGE_DIR VERSION
 set -eu
-build=$1
+packages=$1
 version=$2
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not found: skipped"; exit 77; }
+deb=$(ls "$packages"/pairtable_"$version"-*.deb)
+tgz=$(ls "$packages"/pairtable-"$version"-*.tar.gz)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/pairtable_"$version"_*.deb)
-tgz=$(ls "$work"/pairtable-"$version"-*.tar.gz)
-
 fail() { echo "package: $*"; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = pairtable ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
-dpkg-deb -f "$deb" Description | grep -q 'one-key commands' || fail "description"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
+description=$(dpkg-deb -f "$deb" Description)
+echo "$description" | head -n 1 | grep -q 'one-key commands' || fail "synopsis: $description"
+[ "$(echo "$description" | wc -l)" -gt 3 ] || fail "no extended description: $description"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q 'libc6' || fail "no libc dependency: $depends"
 echo "$depends" | grep -q 'libstdc++6' || fail "no libstdc++ dependency: $depends"
 
-files=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$')
-[ "$files" = "$(printf './usr/bin/pairtable\n./usr/share/man/man1/pairtable.1')" ] || fail "files: $files"
+files=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort)
+expected='./usr/bin/pairtable
+./usr/share/doc/pairtable/changelog.Debian.gz
+./usr/share/doc/pairtable/changelog.gz
+./usr/share/doc/pairtable/copyright
+./usr/share/lintian/overrides/pairtable
+./usr/share/man/man1/pairtable.1.gz'
+[ "$files" = "$expected" ] || fail "files: $files"
 
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/pairtable" --version)" = "pairtable $version" ] || fail "--version of the packaged program"
+grep -q '^License: Expat$' "$work/root/usr/share/doc/pairtable/copyright" || fail "copyright: no Expat licence"
+grep -q 'Permission is hereby granted' "$work/root/usr/share/doc/pairtable/copyright" || fail "copyright: no licence text"
+gzip -dc "$work/root/usr/share/doc/pairtable/changelog.Debian.gz" | head -n 1 | grep -q "^pairtable ($version-1) " ||
+  fail "changelog.Debian.gz does not begin with $version-1"
 
-listed=$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)
-[ "$listed" = "$(printf 'bin/pairtable\nshare/man/man1/pairtable.1')" ] || fail "tar.gz files: $listed"
-echo "package: $(basename "$deb") and $(basename "$tgz") hold the program and its manual"
+listed=$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^\./||' | sort)
+expected='bin/pairtable
+share/doc/pairtable/changelog.gz
+share/doc/pairtable/copyright
+share/man/man1/pairtable.1.gz'
+[ "$listed" = "$expected" ] || fail "tar.gz files: $listed"
+echo "package: $(basename "$deb") and $(basename "$tgz") hold the program, its manual and its licence"

@@ -1,0 +1,33 @@
+#!/bin/sh
+# The manual page: no warnings from groff's nor mandoc's checks; names this version; and, set at
+# several widths, shows every one of the program's messages whole (none broken by a hyphen) and
+# no doubled punctuation after one. Usage: manual_test.sh PAGE MESSAGES_HEADER VERSION
+set -eu
+page=$1
+messages=$2
+version=$3
+command -v groff >/dev/null || { echo "groff not found: skipped"; exit 77; }
+command -v mandoc >/dev/null || { echo "mandoc not found: skipped"; exit 77; }
+fail() { echo "manual: $*"; exit 1; }
+
+warnings=$(groff -man -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff: $warnings"
+mandoc -Tlint -W style "$page" || fail "mandoc -Tlint"
+head -n 1 "$page" | grep -q "\"pairtable $version\"" || fail "the title names another version than $version"
+
+# The program's texts: every string in the messages header, with its line end and the spaces
+# around it dropped.
+texts=$(sed -n 's/.*= "\(.*\)";$/\1/p' "$messages" | sed 's/\\n$//; s/^ *//; s/ *$//')
+[ -n "$texts" ] || fail "no messages found in $messages"
+for width in 60 72 80 100; do
+  shown=$(groff -man -Tascii -P-cbou -rLL="$width"n "$page" 2>/dev/null | tr -s ' \n' '  ')
+  echo "$texts" | while IFS= read -r text; do
+    case $shown in
+      *"$text"*) ;;
+      *) fail "at $width columns the manual does not show \"$text\" whole" ;;
+    esac
+  done
+  doubled=$(printf '%s\n' "$shown" | grep -oE '.{20}[!?][.,;:]' || true)
+  [ -z "$doubled" ] || fail "doubled punctuation at $width columns: $doubled"
+done
+echo "manual: lint-clean, version $version, every message whole"

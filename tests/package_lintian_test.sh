@@ -1,0 +1,10 @@
+#!/bin/sh
+# lintian on the Debian package, with its pedantic checks: any tag above info fails, and so does a
+# pedantic one. (The overrides the package carries, with their reasons, are not shown: with
+# --show-overrides, lintian fails on an overridden tag too.)
+# Usage: package_lintian_test.sh PACKAGE_DIR
+set -eu
+command -v lintian >/dev/null || { echo "lintian not found: skipped"; exit 77; }
+deb=$(ls "$1"/pairtable_*.deb)
+lintian --pedantic --info --display-info --fail-on error,warning,pedantic "$deb"
+echo "lintian: $(basename "$deb") is clean"
