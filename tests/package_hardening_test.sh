@@ -5,7 +5,7 @@
 # toolchain.) Usage: package_hardening_test.sh PACKAGE_DIR
 set -eu
 command -v hardening-check >/dev/null || { echo "hardening-check not found (Debian: devscripts): skipped"; exit 77; }
-deb=$(ls "$1"/pairtable_*.deb)
+deb=$(ls "$1"/pairtable_*.deb 2>/dev/null) || { echo "no .deb was built (no maintainer is set): skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"

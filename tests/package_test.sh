@@ -1,17 +1,26 @@
 #!/bin/sh
-# What the packages hold: the Debian package's fields and file list, the program inside answering
-# --version, the licence, and the .tar.gz's files at its top, to unpack under any prefix.
+# What the packages hold: the .tar.gz's files at its top, to unpack under any prefix; the Debian
+# package's fields and file list, the program inside answering --version, its licence and
+# changelog (when a .deb was built: that needs a maintainer).
 # Usage: package_test.sh PACKAGE_DIR VERSION
 set -eu
 packages=$1
 version=$2
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not found: skipped"; exit 77; }
-deb=$(ls "$packages"/pairtable_"$version"-*.deb)
 tgz=$(ls "$packages"/pairtable-"$version"-*.tar.gz)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
 fail() { echo "package: $*"; exit 1; }
+
+listed=$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^\./||' | sort)
+expected='bin/pairtable
+share/doc/pairtable/changelog.gz
+share/doc/pairtable/copyright
+share/man/man1/pairtable.1.gz'
+[ "$listed" = "$expected" ] || fail "tar.gz files: $listed"
+
+deb=$(ls "$packages"/pairtable_"$version"-*.deb 2>/dev/null) ||
+  { echo "package: $(basename "$tgz") holds the program, its manual and its licence; no .deb was built"; exit 0; }
 [ "$(dpkg-deb -f "$deb" Package)" = pairtable ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 description=$(dpkg-deb -f "$deb" Description)
@@ -36,11 +45,4 @@ grep -q '^License: Expat$' "$work/root/usr/share/doc/pairtable/copyright" || fai
 grep -q 'Permission is hereby granted' "$work/root/usr/share/doc/pairtable/copyright" || fail "copyright: no licence text"
 gzip -dc "$work/root/usr/share/doc/pairtable/changelog.Debian.gz" | head -n 1 | grep -q "^pairtable ($version-1) " ||
   fail "changelog.Debian.gz does not begin with $version-1"
-
-listed=$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^\./||' | sort)
-expected='bin/pairtable
-share/doc/pairtable/changelog.gz
-share/doc/pairtable/copyright
-share/man/man1/pairtable.1.gz'
-[ "$listed" = "$expected" ] || fail "tar.gz files: $listed"
 echo "package: $(basename "$deb") and $(basename "$tgz") hold the program, its manual and its licence"
