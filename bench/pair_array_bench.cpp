@@ -1,123 +1,219 @@
-// PairArray's scans, each beside a baseline in the same run that only reads the same bytes (a
-// sum of 64-bit words over the slot storage), and the stream listing beside one write of the
-// same bytes into a pipe. Every scan benchmark reports the bytes it covers, so that its ratio to
-// the plain read is the ratio of their bytes_per_second.
+// PairArray's operations, each timed beside the limit it should reach, in the same run and the
+// same iteration: the scans beside memchr over the same bytes, the listings beside one write of
+// the same bytes into a drained pipe, the copies beside one memcpy of the filled slots. Each
+// benchmark's reported time is the operation's alone; its `ratio` counter is the operation's time
+// over its baseline's, so that one run's JSON holds the whole table:
+//
+//   taskset -c 2 ./build-bench/bench/pair_array_bench --benchmark_repetitions=5 --benchmark_format=json
+//
+// Pinned to one core, the pipe's reader runs on the writer's core, so a listing's ratio counts
+// all the work it causes. The tables' trace lines are kept off standard output, which carries
+// the report.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pair_array.h"
 
 // Fills slot by slot exactly as setPair appends: setName, then setValue, then the count.
 struct DirectFill {
-  static void fill(PairArray& array, const std::vector<NameField>& names) {
-    array.init(static_cast<std::int32_t>(names.size()));
+  static void fill(PairArray& array, std::int32_t capacity, const std::vector<NameField>& names) {
+    array.init(capacity);
     for (std::size_t i = 0; i < names.size(); ++i) {
       Pair& slot = array.data[i];
       slot.setName(names[i].data());
-      slot.setValue(static_cast<std::int32_t>(i));
+      slot.setValue(valueOf(i));
     }
     array.count = static_cast<std::int32_t>(names.size());
   }
+
+  // Distinct values none of whose bytes is absentByte, so that memchr for it reads every byte.
+  static std::int32_t valueOf(std::size_t i) {
+    constexpr std::size_t base = 255;
+    return static_cast<std::int32_t>(i % base + 256 * (i / base % base) + 65536 * (i / (base * base)));
+  }
+  static constexpr int absentByte = 0xff;
 };
 
 namespace {
 
-std::vector<NameField> makeNames(std::int64_t n) {
+using Clock = std::chrono::steady_clock;
+
+// Standard output sent to /dev/null for the life of this object: the tables' trace lines must
+// not land in the middle of the report.
+class Silenced {
+ public:
+  Silenced() : saved(flushedCopyOfStdout()) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~Silenced() {
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  }
+  Silenced(const Silenced&) = delete;
+  Silenced& operator=(const Silenced&) = delete;
+  Silenced(Silenced&&) = delete;
+  Silenced& operator=(Silenced&&) = delete;
+
+ private:
+  static int flushedCopyOfStdout() {
+    std::cout.flush();
+    std::fflush(stdout);
+    return dup(STDOUT_FILENO);
+  }
+
+  int saved;
+};
+
+// A PairArray built and destroyed in silence.
+class QuietTable {
+ public:
+  explicit QuietTable(std::int32_t capacity = 0) {
+    const Silenced quiet;
+    table.emplace(capacity);
+  }
+  ~QuietTable() {
+    const Silenced quiet;
+    table.reset();
+  }
+  QuietTable(const QuietTable&) = delete;
+  QuietTable& operator=(const QuietTable&) = delete;
+  QuietTable(QuietTable&&) = delete;
+  QuietTable& operator=(QuietTable&&) = delete;
+
+  PairArray& operator*() { return *table; }
+  PairArray* operator->() { return &*table; }
+
+ private:
+  std::optional<PairArray> table;
+};
+
+// Names whose first 8 bytes differ from pair to pair, which the first word of a name comparison
+// turns away, and names that all share their first 8 bytes, which only the later words tell
+// apart. Both are 15 characters long.
+enum class Prefix { distinct, shared };
+
+std::vector<NameField> makeNames(std::int64_t n, Prefix prefix) {
   std::vector<NameField> names(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::snprintf(names[i].data(), names[i].size(), "name%09u", static_cast<unsigned>(i % 1'000'000'000U));
+    const auto number = static_cast<unsigned>(i);
+    if (prefix == Prefix::distinct) {
+      std::snprintf(names[i].data(), names[i].size(), "%08u-suffix", number);
+    } else {
+      std::snprintf(names[i].data(), names[i].size(), "common-p%07u", number);
+    }
   }
   return names;
 }
 
-// Each size is filled once and shared by the benchmarks that read it.
-const PairArray& filledTable(std::int64_t n) {
-  static std::map<std::int64_t, std::unique_ptr<PairArray>> tables;
-  std::unique_ptr<PairArray>& table = tables[n];
+// Each table is filled once and shared by the benchmarks that read it.
+PairArray& filledTable(std::int64_t n, Prefix prefix = Prefix::distinct, std::int64_t capacity = 0) {
+  static std::map<std::tuple<std::int64_t, Prefix, std::int64_t>, std::unique_ptr<QuietTable>> tables;
+  capacity = std::max(n, capacity);
+  std::unique_ptr<QuietTable>& table = tables[{n, prefix, capacity}];
   if (!table) {
-    table = std::make_unique<PairArray>(0);
-    DirectFill::fill(*table, makeNames(n));
+    table = std::make_unique<QuietTable>();
+    DirectFill::fill(**table, static_cast<std::int32_t>(capacity), makeNames(n, prefix));
   }
-  return *table;
+  return **table;
 }
 
-void coverTable(benchmark::State& state, const PairArray& array) {
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(array.pairs().size_bytes()));
+template <typename Work>
+double secondsOf(Work&& work) {
+  const auto start = Clock::now();
+  std::forward<Work>(work)();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The baseline: every byte of the filled slots read once, as 64-bit words.
-void plainRead(benchmark::State& state) {
-  const PairArray& array = filledTable(state.range(0));
-  const std::byte* const bytes = std::as_bytes(array.pairs()).data();
-  constexpr std::size_t lanes = 4;  // independent sums, as a vector unit adds them
-  const std::size_t blocks = array.pairs().size_bytes() / (lanes * sizeof(std::uint64_t));
+// Runs the baseline and the work once each per iteration, timed apart, so that both meet the
+// same caches and the same machine. The reported time is the work's.
+template <typename Work, typename Baseline>
+void againstBaseline(benchmark::State& state, std::int64_t bytes, Work&& work, Baseline&& baseline) {
+  double workSeconds = 0;
+  double baselineSeconds = 0;
   for (auto _ : state) {
-    std::array<std::uint64_t, lanes> sums{};
-    for (std::size_t i = 0; i < blocks; ++i) {
-      std::array<std::uint64_t, lanes> block{};
-      std::memcpy(block.data(), bytes + i * sizeof block, sizeof block);
-      for (std::size_t lane = 0; lane < lanes; ++lane) {
-        sums[lane] += block[lane];
-      }
-    }
-    benchmark::DoNotOptimize(sums);
+    baselineSeconds += secondsOf(baseline);
+    const double seconds = secondsOf(work);
+    workSeconds += seconds;
+    state.SetIterationTime(seconds);
   }
-  coverTable(state, array);
+  state.counters["ratio"] = workSeconds / baselineSeconds;
+  state.counters["baseline_ns"] = baselineSeconds * 1e9 / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// memchr over the filled slots' bytes, for a byte none of them holds.
+auto memchrOf(const PairArray& array) {
+  const auto bytes = std::as_bytes(array.pairs());
+  return
+      [bytes] { benchmark::DoNotOptimize(std::memchr(bytes.data(), DirectFill::absentByte, bytes.size())); };
+}
+
+std::int64_t filledBytes(const PairArray& array) {
+  return static_cast<std::int64_t>(array.pairs().size_bytes());
 }
 
 void valueByNameMiss(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(array.valueByName("absent"));
-  }
-  coverTable(state, array);
+  againstBaseline(
+      state, filledBytes(array), [&] { benchmark::DoNotOptimize(array.valueByName("absent")); },
+      memchrOf(array));
 }
 
-void valueByNameHitLast(benchmark::State& state) {
-  const PairArray& array = filledTable(state.range(0));
+void valueByNameHitLast(benchmark::State& state, Prefix prefix) {
+  const PairArray& array = filledTable(state.range(0), prefix);
   const NameField last = array.pairs().back().name;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(array.valueByName(last.data()));
-  }
-  coverTable(state, array);
+  againstBaseline(
+      state, filledBytes(array), [&] { benchmark::DoNotOptimize(array.valueByName(last.data())); },
+      memchrOf(array));
 }
 
 void setPairReplaceLast(benchmark::State& state) {
-  PairArray array(0);
-  array = filledTable(state.range(0));
+  PairArray& array = filledTable(state.range(0));
   Pair last = array.pairs().back();
-  for (auto _ : state) {
-    last.setValue(last.value + 1);
-    array.setPair(last);
-  }
-  coverTable(state, array);
+  againstBaseline(
+      state, filledBytes(array),
+      [&] {
+        last.setValue(last.value + 1);
+        array.setPair(last);
+      },
+      memchrOf(array));
 }
 
 void nameByValueLast(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::int32_t wanted = array.pairs().back().value;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(array.nameByValue(wanted));
-  }
-  coverTable(state, array);
+  againstBaseline(
+      state, filledBytes(array), [&] { benchmark::DoNotOptimize(array.nameByValue(wanted)); },
+      memchrOf(array));
 }
 
 // Standard output on a pipe that a thread drains, for the length of one benchmark.
 class StdoutIntoAPipe {
  public:
   StdoutIntoAPipe() {
+    std::cout.flush();
     std::fflush(stdout);
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) {
@@ -151,7 +247,18 @@ class StdoutIntoAPipe {
   std::thread drain;
 };
 
-std::string listingOf(const PairArray& array) {
+void writeAll(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) {
+      return;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+std::string streamListingOf(const PairArray& array) {
   std::ostringstream out;
   out << array;
   return out.str();
@@ -160,67 +267,132 @@ std::string listingOf(const PairArray& array) {
 // Print as the program does it: the stream listing on std::cout, into a pipe.
 void printIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
-  const auto bytes = static_cast<std::int64_t>(listingOf(array).size());
-  {
-    const StdoutIntoAPipe redirected;
-    for (auto _ : state) {
-      std::cout << array;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  const std::string listing = streamListingOf(array);
+  const StdoutIntoAPipe redirected;
+  againstBaseline(
+      state, static_cast<std::int64_t>(listing.size()), [&] { std::cout << array; },
+      [&] { writeAll(listing); });
 }
 
-void oneWriteIntoAPipe(benchmark::State& state) {
-  const std::string listing = listingOf(filledTable(state.range(0)));
-  {
-    const StdoutIntoAPipe redirected;
-    for (auto _ : state) {
-      std::size_t done = 0;
-      while (done < listing.size()) {
-        const ssize_t written = write(STDOUT_FILENO, listing.data() + done, listing.size() - done);
-        if (written <= 0) {
-          break;
-        }
-        done += static_cast<std::size_t>(written);
-      }
+std::string compactListingOf(const PairArray& array) {
+  std::string listing;
+  for (const Pair& pair : array.pairs()) {
+    listing += pair.name.data();
+    listing += '=';
+    listing += std::to_string(pair.value);
+    listing += ' ';
+  }
+  return listing + '\n';
+}
+
+// The listing after Copy, on C's standard output, into a pipe.
+void printCompactIntoAPipe(benchmark::State& state) {
+  const PairArray& array = filledTable(state.range(0));
+  const std::string listing = compactListingOf(array);
+  const StdoutIntoAPipe redirected;
+  againstBaseline(
+      state, static_cast<std::int64_t>(listing.size()),
+      [&] {
+        printCompact(array);
+        std::fflush(stdout);
+      },
+      [&] { writeAll(listing); });
+}
+
+// Copy as the menu repeats it: into the same target each time, from a table whose capacity is
+// range(1) times the pairs it holds, beside one memcpy of those pairs into storage already
+// touched.
+void repeatedCopy(benchmark::State& state) {
+  const PairArray& source = filledTable(state.range(0), Prefix::distinct, state.range(0) * state.range(1));
+  const auto filled = source.pairs();
+  std::vector<Pair> plain(filled.size());
+  QuietTable target;
+  *target = source;
+  againstBaseline(
+      state, filledBytes(source),
+      [&] {
+        *target = source;
+        benchmark::DoNotOptimize(target->pairs().data());
+      },
+      [&] {
+        std::memcpy(plain.data(), filled.data(), filled.size_bytes());
+        benchmark::DoNotOptimize(plain.data());
+      });
+}
+
+// The resident set's high-water mark, in bytes (Linux).
+std::int64_t residentPeak() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stoll(line.substr(6)) * 1024;
     }
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(listing.size()));
+  return -1;
+}
+
+std::int64_t residentNow() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0;
+  std::int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Lowers the high-water mark to what is resident now (Linux 4.0 and later).
+bool resetResidentPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// The most memory one Copy has resident at once, counted in tables of the filled bytes: source
+// and target together are 2, a Copy that holds the target's old and new storage at once is 3.
+void copyPeakMemory(benchmark::State& state) {
+  const PairArray& source = filledTable(state.range(0), Prefix::distinct, state.range(1));
+  QuietTable target;
+  *target = source;  // as after an earlier Copy: the target holds pairs of its own
+  double peakTables = 0;
+  for (auto _ : state) {
+    const std::int64_t before = residentNow();
+    if (!resetResidentPeak()) {
+      state.SkipWithError("the resident high-water mark cannot be reset here");
+      return;
+    }
+    *target = source;
+    const std::int64_t grown = residentPeak() - before;
+    peakTables =
+        std::max(peakTables, 2 + static_cast<double>(grown) / static_cast<double>(filledBytes(source)));
+  }
+  state.counters["peak_tables"] = peakTables;
+  state.counters["ratio"] = peakTables / 2;
 }
 
 // Appending n pairs costs a scan each, so the append runs stop at 10^4 pairs.
 void setPairAppend(benchmark::State& state) {
-  const auto names = makeNames(state.range(0));
-  PairArray array(0);
+  const auto names = makeNames(state.range(0), Prefix::distinct);
+  QuietTable array;
   for (auto _ : state) {
-    array.init(static_cast<std::int32_t>(names.size()));
+    array->init(static_cast<std::int32_t>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {
-      array.insert(names[i].data(), static_cast<std::int32_t>(i));
+      array->insert(names[i].data(), static_cast<std::int32_t>(i));
     }
-    benchmark::DoNotOptimize(array.getCount());
+    benchmark::DoNotOptimize(array->getCount());
   }
   state.SetComplexityN(state.range(0));
 }
 
-void copyAssignment(benchmark::State& state) {
-  const PairArray& source = filledTable(state.range(0));
-  PairArray target(0);
-  for (auto _ : state) {
-    target = source;
-    benchmark::DoNotOptimize(target.getCount());
-  }
-  coverTable(state, source);
-}
-
 void addSlotCalls(benchmark::State& state) {
   const auto calls = state.range(0);
-  PairArray array(0);
+  QuietTable array;
   for (auto _ : state) {
-    array.init(0);
+    array->init(0);
     for (std::int64_t i = 0; i < calls; ++i) {
-      array.addSlot(array);
+      array->addSlot(*array);
     }
-    benchmark::DoNotOptimize(array.getCapacity());
+    benchmark::DoNotOptimize(array->getCapacity());
   }
   state.SetComplexityN(calls);
 }
@@ -238,20 +410,39 @@ void baselinePushBackCalls(benchmark::State& state) {
 }
 
 constexpr std::int64_t smallest = 1'000;
-constexpr std::int64_t largest = 1'000'000;
+constexpr std::int64_t largest = 10'000'000;
+
+double smallestOf(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// Every size from 10^3 to 10^7, with min beside the default mean, median and spread over
+// repetitions.
+benchmark::internal::Benchmark* sized(benchmark::internal::Benchmark* run, std::int64_t upTo = largest) {
+  return run->RangeMultiplier(10)->Range(smallest, upTo)->ComputeStatistics("min", smallestOf);
+}
 
 }  // namespace
 
-BENCHMARK(plainRead)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(valueByNameMiss)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(valueByNameHitLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(setPairReplaceLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(nameByValueLast)->RangeMultiplier(10)->Range(smallest, largest);
-BENCHMARK(printIntoAPipe)->RangeMultiplier(10)->Range(smallest, 100'000);
-BENCHMARK(oneWriteIntoAPipe)->RangeMultiplier(10)->Range(smallest, 100'000);
-BENCHMARK(copyAssignment)->RangeMultiplier(10)->Range(smallest, largest);
+BENCHMARK(valueByNameMiss)->Apply([](auto* run) { sized(run)->UseManualTime(); });
+BENCHMARK_CAPTURE(valueByNameHitLast, distinctPrefix, Prefix::distinct)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameHitLast, sharedPrefix, Prefix::shared)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK(setPairReplaceLast)->Apply([](auto* run) { sized(run)->UseManualTime(); });
+BENCHMARK(nameByValueLast)->Apply([](auto* run) { sized(run)->UseManualTime(); });
+BENCHMARK(printIntoAPipe)->Apply([](auto* run) { sized(run)->UseManualTime(); });
+BENCHMARK(printCompactIntoAPipe)->Apply([](auto* run) { sized(run)->UseManualTime(); });
+BENCHMARK(repeatedCopy)
+    ->ArgsProduct({{1'000, 10'000, 100'000, 1'000'000, 10'000'000}, {1}})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {100}})
+    ->ComputeStatistics("min", smallestOf)
+    ->UseManualTime();
+BENCHMARK(copyPeakMemory)->Args({1'000'000, 10'000'000})->Iterations(3)->ComputeStatistics("min", smallestOf);
 BENCHMARK(setPairAppend)->RangeMultiplier(10)->Range(smallest, 10'000)->Complexity();
-BENCHMARK(addSlotCalls)->RangeMultiplier(10)->Range(smallest, largest)->Complexity(benchmark::oN);
-BENCHMARK(baselinePushBackCalls)->RangeMultiplier(10)->Range(smallest, largest)->Complexity(benchmark::oN);
+BENCHMARK(addSlotCalls)->RangeMultiplier(10)->Range(smallest, 1'000'000)->Complexity(benchmark::oN);
+BENCHMARK(baselinePushBackCalls)->RangeMultiplier(10)->Range(smallest, 1'000'000)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();
