@@ -59,17 +59,25 @@ bool PairArray::init(std::int32_t n) noexcept {
   return granted == n;
 }
 
+// Storage that already holds the source's capacity is kept, so that a repeated Copy costs the
+// filled slots' bytes and nothing else: the slots beyond them are never touched. Fresh storage is
+// taken before the old is released, so that a Copy that cannot have it loses nothing, and the old
+// is released before the pairs are copied, so that the old pairs and the copy are never resident
+// together.
 bool PairArray::assign(const PairArray& source) noexcept {
   if (&source == this) {
     return true;
   }
-  Slots fresh = allocateSlots(source.capacity);
-  if (source.capacity > 0 && !fresh) {
-    return false;
+  if (source.capacity > allocated) {
+    Slots fresh = allocateSlots(source.capacity);
+    if (!fresh) {
+      return false;
+    }
+    data = std::move(fresh);
+    allocated = source.capacity;
   }
-  std::copy_n(source.data.get(), source.count, fresh.get());
-  data = std::move(fresh);
-  capacity = allocated = source.capacity;
+  std::copy_n(source.data.get(), source.count, data.get());
+  capacity = source.capacity;
   count = source.count;
   return true;
 }

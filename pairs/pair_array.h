@@ -38,7 +38,8 @@ class PairArray {
   // Empties the array and gives it capacity n. False, and nothing changed, when the storage
   // cannot be had; a negative n gives capacity 0 and false.
   bool init(std::int32_t n) noexcept;
-  // Copy assignment that reports whether it took place; on false the array is as it was.
+  // Copy assignment that reports whether it took place; on false the array is as it was. Storage
+  // that already holds the source's capacity is kept.
   bool assign(const PairArray& source) noexcept;
   // Capacity becomes the source's plus one, never below count. Unchanged when storage fails.
   PairArray& addSlot(const PairArray& source) noexcept;

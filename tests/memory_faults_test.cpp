@@ -47,36 +47,36 @@ const std::string allThree = "\na = 1\n\nb = 2\n\nc = 3\n\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, RefusedStorage,
-    testing::Values(FaultCase{"0", input, opening(),
-                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
-                                    listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
-                    // The capacity check: asked again.
-                    FaultCase{"1", "2\n" + input, opening(notEnoughMemory + capacityPrompt),
-                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
-                                    listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
-                    // The working table itself, after the check succeeded: it starts with no room.
-                    FaultCase{"2", input, opening(),
-                              then({set(tableFull), copy(), listCopy("\n"), command("a"), set(),
-                                    set(tableFull), copy(), listCopy("b=2 \n"), print("b = 2\n\n")})},
-                    // The first Copy: no dialogue, and the answer key is taken as a command.
-                    FaultCase{
-                        "3", input, opening(),
-                        then({set(), copy(notEnoughMemory + prompt), command("y", inputError), command("a"),
-                              set(), set(), copy(), listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
-                    // Add pair settles for exactly one more slot.
-                    FaultCase{"4", input, opening(),
-                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
-                                    listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
-                    // Add pair gets nothing, and neither does the second Copy.
-                    FaultCase{"4+", input, opening(),
-                              then({set(), copy(), listCopy("a=1 \n"), command("a", notEnoughMemory), set(),
-                                    set(tableFull), copy(notEnoughMemory + prompt), command("y", inputError),
-                                    print("a = 1\n\nb = 2\n\n")})},
-                    // The second Copy: the first copy is kept.
-                    FaultCase{"5", input, opening(),
-                              then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(),
-                                    copy(notEnoughMemory + prompt), command("y", inputError),
-                                    print(allThree.substr(1))})}),
+    testing::Values(
+        FaultCase{"0", input, opening(),
+                  then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
+                        listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+        // The capacity check: asked again.
+        FaultCase{"1", "2\n" + input, opening(notEnoughMemory + capacityPrompt),
+                  then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
+                        listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+        // The working table itself, after the check succeeded: it starts with no room.
+        FaultCase{"2", input, opening(),
+                  then({set(tableFull), copy(), listCopy("\n"), command("a"), set(), set(tableFull), copy(),
+                        listCopy("b=2 \n"), print("b = 2\n\n")})},
+        // The first Copy: no dialogue, and the answer key is taken as a command.
+        FaultCase{"3", input, opening(),
+                  then({set(), copy(notEnoughMemory + prompt), command("y", inputError), command("a"), set(),
+                        set(), copy(), listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+        // Add pair settles for exactly one more slot.
+        FaultCase{"4", input, opening(),
+                  then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
+                        listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
+        // Add pair gets nothing; the second Copy asks for nothing, the copy's storage
+        // holding the table's capacity already.
+        FaultCase{"4+", input, opening(),
+                  then({set(), copy(), listCopy("a=1 \n"), command("a", notEnoughMemory), set(),
+                        set(tableFull), copy(), listCopy("a=1 b=2 \n"), print("a = 1\n\nb = 2\n\n")})},
+        // The second Copy: the first copy is kept.
+        FaultCase{
+            "5", input, opening(),
+            then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(),
+                  copy(notEnoughMemory + prompt), command("y", inputError), print(allThree.substr(1))})}),
     [](const testing::TestParamInfo<FaultCase>& param) {
       const std::string refused = param.param.refused;
       if (refused == "0") {
