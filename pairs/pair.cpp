@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <istream>
-#include <limits>
 #include <ostream>
-#include <string_view>
+
+#include "pair_format.h"
 
 Pair& Pair::setName(const char* text) noexcept {
   const std::size_t length = strnlen(text, maxNameLength);
@@ -35,17 +34,8 @@ std::istream& operator>>(std::istream& in, Pair& pair) {
   return in;
 }
 
-char* formatPairLine(char* at, const Pair& pair) noexcept {
-  constexpr std::string_view separator = " = ";
-  at = std::copy_n(pair.name.data(), strnlen(pair.name.data(), maxNameLength), at);
-  at = std::copy(separator.begin(), separator.end(), at);
-  at = std::to_chars(at, at + std::numeric_limits<std::int32_t>::digits10 + 2, pair.value).ptr;
-  *at = '\n';
-  return at + 1;
-}
-
 std::ostream& operator<<(std::ostream& out, const Pair& pair) {
-  std::array<char, longestPairLine> line{};
-  const char* const end = formatPairLine(line.data(), pair);
+  std::array<char, pairRoom> line{};
+  const char* const end = formatPair(line.data(), pair, pairLine);
   return out.write(line.data(), end - line.data()).flush();
 }

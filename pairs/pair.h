@@ -24,8 +24,3 @@ std::istream& operator>>(std::istream& in, Pair& pair);
 
 // Writes "name = value" and a line end, and flushes.
 std::ostream& operator<<(std::ostream& out, const Pair& pair);
-
-// The bytes of that output form, flush aside, written at `at`: at most longestPairLine of them.
-// Gives the end of what it wrote.
-inline constexpr std::size_t longestPairLine = maxNameLength + 3 + 11 + 1;  // " = ", "-2147483648", "\n"
-char* formatPairLine(char* at, const Pair& pair) noexcept;

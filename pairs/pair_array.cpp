@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <limits>
 #include <ostream>
+#include <string_view>
 
+#include "pair_format.h"
 #include "slot_memory.h"
 
 namespace {
@@ -169,27 +171,56 @@ Pair* PairArray::find(const char* name) const noexcept {
   return slot != last ? slot : nullptr;
 }
 
-// Gathered into large pieces and flushed once at the end: a listing of many pairs into a pipe
-// costs a few writes, not two for every pair.
-std::ostream& operator<<(std::ostream& out, const PairArray& array) {
-  std::array<char, std::size_t{16} * 1024> piece{};
-  std::size_t used = 0;
-  for (const Pair& pair : array.pairs()) {
-    if (piece.size() - used < longestPairLine + 1) {
-      out.write(piece.data(), static_cast<std::streamsize>(used));
-      used = 0;
+namespace {
+
+// Formats every pair in shape into pieces that it hands to put; put's false stops the listing.
+// ending comes after the last pair.
+template <typename Put>
+void listInPieces(std::span<const Pair> pairs, const PairShape& shape, std::string_view ending, Put put) {
+  std::array<char, listingPieceSize> piece;  // NOLINT(*-member-init): only what was formatted is handed on
+  char* const first = piece.data();
+  char* at = first;
+  while (!pairs.empty()) {
+    // So many pairs surely fit: no check for each one.
+    const std::size_t fit =
+        std::min(static_cast<std::size_t>(first + piece.size() - at) / pairRoom, pairs.size());
+    if (fit == 0) {
+      if (!put(first, static_cast<std::size_t>(at - first))) {
+        return;
+      }
+      at = first;
+      continue;
     }
-    char* const end = formatPairLine(piece.data() + used, pair);
-    *end = '\n';  // the empty line after every pair
-    used = static_cast<std::size_t>(end + 1 - piece.data());
+    for (const Pair& pair : pairs.first(fit)) {
+      at = formatPair(at, pair, shape);
+    }
+    pairs = pairs.subspan(fit);
   }
-  out.write(piece.data(), static_cast<std::streamsize>(used));
+  if (static_cast<std::size_t>(first + piece.size() - at) < ending.size()) {
+    if (!put(first, static_cast<std::size_t>(at - first))) {
+      return;
+    }
+    at = first;
+  }
+  at = std::copy(ending.begin(), ending.end(), at);
+  put(first, static_cast<std::size_t>(at - first));
+}
+
+}  // namespace
+
+// Each pair's line, then the empty line; flushed once at the end rather than after every pair, as
+// a Pair written alone is.
+std::ostream& operator<<(std::ostream& out, const PairArray& array) {
+  listInPieces(array.pairs(), listedPair, "", [&out](const char* bytes, std::size_t size) {
+    return static_cast<bool>(out.write(bytes, static_cast<std::streamsize>(size)));
+  });
   return out.flush();
 }
 
+// The same bytes as a formatted print of "%s=%d " for every pair and then "\n", into the same
+// stream, C's standard output.
 void printCompact(const PairArray& array) {
-  for (const Pair& pair : array.pairs()) {
-    std::printf("%s=%d ", pair.name.data(), pair.value);
-  }
-  std::printf("\n");
+  listInPieces(array.pairs(), compactEntry, "\n", [](const char* bytes, std::size_t size) {
+    return std::fwrite(bytes, 1, size, stdout) == size;
+  });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -79,7 +80,14 @@ class PairArray {
   std::int32_t allocated = 0;  // slots the storage holds; capacity never exceeds it
 };
 
-// Every pair in its output form, each followed by an empty line.
+// Both listings are formatted into pieces of at most this many bytes, each handed to the stream
+// in one call. Every piece costs a write or two and a wake-up of whoever reads a pipe, so pieces
+// of several pipes' worth keep that cost small beside the copying; and one still fits on the
+// stack.
+inline constexpr std::size_t listingPieceSize = std::size_t{256} * 1024;
+
+// Every pair in its output form, each followed by an empty line. The same bytes as writing each
+// pair and an empty line in turn, but flushed once, at the end.
 std::ostream& operator<<(std::ostream& out, const PairArray& array);
 
 // Every pair as "name=value " on one line, then the line end, on standard output.
