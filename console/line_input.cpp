@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "console.h"
 #include "messages.h"
 #include "output.h"
 #include "pair_array.h"
@@ -18,15 +19,23 @@ void forgetEndOfInput() {
   std::clearerr(stdin);
 }
 
-}  // namespace
-
-LineRead::LineRead() noexcept {
-  if (std::cin.eof()) {
-    forgetEndOfInput();
+// Around one read: the end of input that ended the last read is forgotten first.
+class LineRead {
+ public:
+  explicit LineRead(const char* prompt) noexcept : console(prompt) {
+    if (std::cin.eof()) {
+      forgetEndOfInput();
+    }
   }
-}
 
+ private:
+  ConsoleLineRead console;
+};
+
+// After a failed read.
 void recoverInput() {
+  const ConsoleLineRead reading("");
+  say(message::inputError);
   const bool atEnd = std::cin.eof();
   forgetEndOfInput();
   if (!atEnd) {
@@ -34,11 +43,13 @@ void recoverInput() {
   }
 }
 
+}  // namespace
+
 std::int32_t readCapacity() {
-  const LineRead reading;
   for (;;) {
     std::cout << message::capacityPrompt << "\n";
     flushOutput();
+    const LineRead reading("");  // the prompt ends its own line
     std::int32_t len = 0;
     if (std::cin >> len) {
       if (len >= 0 && PairArray::canHold(len)) {
@@ -49,8 +60,46 @@ std::int32_t readCapacity() {
     } else if (std::cin.eof()) {
       return 0;
     } else {
-      say(message::inputError);
       recoverInput();
     }
   }
+}
+
+bool readPair(Pair& q) {
+  {
+    const LineRead reading(pairPrompt);
+    if (std::cin >> q) {
+      return true;
+    }
+  }
+  recoverInput();
+  return false;
+}
+
+WordRead readName(NameField& name) {
+  WordRead read = WordRead::missing;
+  {
+    const LineRead reading(message::namePrompt);
+    say(message::namePrompt);
+    flushOutput();
+    read = readWord(std::cin, name);
+  }
+  if (read == WordRead::missing) {
+    recoverInput();
+  }
+  return read;
+}
+
+// By stream extraction, which checks the range, from the same buffer that every other read uses.
+bool readValue(std::int32_t& value) {
+  {
+    const LineRead reading(message::valuePrompt);
+    say(message::valuePrompt);
+    flushOutput();
+    if (std::cin >> value) {
+      return true;
+    }
+  }
+  recoverInput();
+  return false;
 }

@@ -2,25 +2,26 @@
 
 #include <cstdint>
 
-#include "console.h"
+#include "name.h"
+#include "pair.h"
 
-// Brackets every read from standard input. An end of input typed on a terminal (Ctrl-D) ends
-// the read it was typed at, not the input: the next read waits for new input, while a file or a
-// pipe at its end simply ends again. While standard input is the console, the console is in its
-// own line mode for the read.
-class LineRead {
- public:
-  LineRead() noexcept;
+// Every read of standard input, each a stream read from std::cin. Each brackets itself: an end of
+// input typed on a terminal (Ctrl-D) ends the read it was typed at, not the input, so the next
+// read waits for new input, while a file or a pipe at its end simply ends again; and while
+// standard input is the console, the line is typed into the program's own line editing. A read
+// that fails says "Input error!!!", makes standard input usable again and drops the rest of the
+// typed line, so that the next read waits for new input.
 
- private:
-  ConsoleLineMode mode;
-};
-
-// Reads the table's capacity from standard input, asking again until it is a number of at
-// least 0 whose storage can be had; the rest of a refused line is dropped. The end of standard
-// input gives 0.
+// Reads the table's capacity, asking again until it is a number of at least 0 whose storage can
+// be had; the rest of a refused line is dropped. The end of standard input gives 0.
 std::int32_t readCapacity();
 
-// After a failed read: makes standard input usable again and drops the rest of the typed line,
-// so that the next read waits for new input.
-void recoverInput();
+// Reads q with the Pair input form, its prompt included. False when the read failed.
+bool readPair(Pair& q);
+
+// Asks for a name for Get and reads it. A word too long for a name is taken whole and gives
+// WordRead::tooLong; missing is a failed read.
+WordRead readName(NameField& name);
+
+// Asks for a value for Get and reads it. False when the read failed.
+bool readValue(std::int32_t& value);

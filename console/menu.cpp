@@ -78,14 +78,7 @@ Menu::Outcome Menu::dispatch(int command) {
 // A failed read stores nothing; a full table says so, while a name already present still
 // takes its new value.
 void Menu::set() {
-  const LineRead reading;
-  std::cin >> q;
-  if (!std::cin) {
-    say(message::inputError);
-    recoverInput();
-    return;
-  }
-  if (p.insert(q.name.data(), q.value) == PairArray::notStored) {
+  if (readPair(q) && p.insert(q.name.data(), q.value) == PairArray::notStored) {
     say(message::tableFull);
   }
 }
@@ -110,13 +103,8 @@ Menu::Outcome Menu::get() {
 
 // Looks the name up with a found flag, so that a pair whose value is 0 is found too.
 void Menu::getByName() {
-  const LineRead reading;  // before the prompt: once it shows, what is typed is a line
-  say(message::namePrompt);
-  flushOutput();
-  switch (readWord(std::cin, name)) {
+  switch (readName(name)) {
     case WordRead::missing:
-      say(message::inputError);
-      recoverInput();
       return;
     case WordRead::refused:  // no pair can have it
       say(message::nameNotFound);
@@ -132,15 +120,8 @@ void Menu::getByName() {
   }
 }
 
-// The value is read by stream extraction, which checks its range, from the same buffer that
-// every other read of standard input uses.
 void Menu::getByValue() {
-  const LineRead reading;
-  say(message::valuePrompt);
-  flushOutput();
-  if (!(std::cin >> val1)) {
-    say(message::inputError);
-    recoverInput();
+  if (!readValue(val1)) {
     return;
   }
   const char* found = p.nameByValue(val1);

@@ -19,7 +19,7 @@ Pair& Pair::setName(const char* text) noexcept {
 void Pair::setValue(std::int32_t newValue) noexcept { value = newValue; }
 
 std::istream& operator>>(std::istream& in, Pair& pair) {
-  std::printf("oper vvoda");
+  std::printf("%s", pairPrompt);
   std::fflush(stdout);  // the prompt must be visible whatever stream the pair comes from
 
   if (readWord(in, pair.name) == WordRead::refused) {

@@ -16,6 +16,8 @@ struct Pair {
   void setValue(std::int32_t newValue) noexcept;
 };
 
+inline constexpr const char* pairPrompt = "oper vvoda";
+
 // Prints the prompt "oper vvoda" on standard output, then reads a name and a value from in.
 // A word that is no name (longer than 20 characters, or holding a NUL byte) fails the stream and
 // leaves the name empty; a value that is not a decimal number in range fails the stream and

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     }
     if (step == "l") {
       std::string line;
-      const LineRead reading;
+      const ConsoleLineRead reading("");
       std::getline(std::cin, line);
       std::cout << "line:" << line << '\n';
       continue;

@@ -130,8 +130,9 @@ TEST(KeyReadAndStandardInput, WorksWithEverythingOnTheTerminal) {
   ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("g");
   ASSERT_TRUE(session.waitForOutput("ready\r\ng103\r\n"));
-  ASSERT_TRUE(session.waitForSettings(true)) << "the line is read in the terminal's own mode";
-  session.sendInput("typed\r");  // the terminal's own line editing echoes it
+  EXPECT_FALSE(session.staysRunningFor(100ms) && sameSettings(session.terminalSettings(), session.initialSettings()))
+      << "the line is read in key mode";
+  session.sendInput("typed\r");  // the program's own line editing echoes it
   EXPECT_TRUE(session.waitForOutput("ready\r\ng103\r\ntyped\r\nline:typed\r\n"));
   EXPECT_EQ(session.waitForEnd().code, 0);
 }

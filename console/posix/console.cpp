@@ -1,20 +1,17 @@
-#include "console.h"
-
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 
-#include "console_device.h"
+#include "console.h"
 #include "output.h"
 
 namespace {
-
-enum Mode : std::sig_atomic_t { ownMode, keyMode };
 
 // Every signal whose default action ends the process, and Ctrl-Z's stop: each first gives the
 // terminal its own settings back. Beyond these, those the platform may not have, and the
@@ -60,116 +57,19 @@ constexpr std::array namedSignals{
 #endif
 };
 
-// Room for the named signals and as many real-time ones as any platform has.
-constexpr std::size_t mostGuarded = 128;
-
-struct Guard {
-  int signal = 0;
-  struct sigaction previous {};
-};
-
-// State shared with the signal handlers. The handlers only read it; the session changes the mode
-// and its flag together with every guarded signal blocked, so no handler sees one without the
-// other.
-int console = -1;
-bool inputIsConsole = false;
-termios ownSettings{};
-termios keySettings{};
-volatile std::sig_atomic_t activeMode = ownMode;
-std::array<Guard, mostGuarded> guards{};
-std::size_t guardCount = 0;
-sigset_t guardedSet{};
-
-// TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
-bool applySettings(Mode mode) noexcept {
-  return tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
-}
-
-void onSignal(int signal);
-
-void installHandler(int signal) noexcept {
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  action.sa_mask = guardedSet;   // while one handler runs, every other guarded signal waits
-  action.sa_flags = SA_RESTART;  // a line read from standard input goes on after a stop
-  sigaction(signal, &action, nullptr);
-}
-
-// Async-signal-safe throughout: tcsetattr, sigaction, raise and sigprocmask only. The terminal
-// gets its own settings, then the signal takes the action it had before the session: the end of
-// the process, or a stop. If the process is still here after that (continued after a stop), the
-// active mode comes back and the guard with it.
-void onSignal(int signal) {
-  const int savedErrno = errno;
-  if (activeMode == keyMode) {
-    applySettings(ownMode);
-  }
-  std::size_t index = 0;
-  while (index + 1 < guardCount && guards[index].signal != signal) {
-    ++index;
-  }
-  sigaction(signal, &guards[index].previous, nullptr);
-  raise(signal);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the signal acts here, while the others still wait
-  installHandler(signal);
-  if (activeMode == keyMode) {
-    applySettings(keyMode);
-  }
-  errno = savedErrno;
-}
-
-// Changes the mode and its flag with the guarded signals held back, after flushing output, so
-// that no write can fail half-way through the change.
-bool switchTo(Mode mode) noexcept {
-  if (console < 0) {
-    return false;
-  }
-  if (activeMode == mode) {
-    return true;
-  }
-  flushOutput();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &guardedSet, &before);
-  const bool changed = applySettings(mode);
-  if (changed) {
-    activeMode = mode;
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return changed;
-}
+// The handlers' way to the session. Lock-free, so a handler may read it.
+std::atomic<ConsoleSession*> activeSession{nullptr};
+static_assert(std::atomic<ConsoleSession*>::is_always_lock_free);
 
 // Whether the descriptor is the controlling terminal: only there does asking for its foreground
 // process group succeed. (The device behind /dev/tty has a number of its own, so the two cannot
-// be compared.)
+// be compared.) Any other terminal is a file like any other here.
 bool isConsole(int descriptor) noexcept { return isatty(descriptor) == 1 && tcgetpgrp(descriptor) != -1; }
-
-// Takes the signal into the guarded set, once, unless it was ignored at the start (it then stays
-// ignored) or is none the process may catch here.
-void guard(int signal) noexcept {
-  struct sigaction previous {};
-  if (guardCount == guards.size() || sigismember(&guardedSet, signal) == 1 ||
-      sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
-    return;
-  }
-  guards.at(guardCount++) = {signal, previous};
-  sigaddset(&guardedSet, signal);
-}
-
-// A run that ends by exit, as when the reader of standard output has gone, leaves the terminal
-// with its own settings too.
-void restoreAtExit() {
-  if (console >= 0 && activeMode == keyMode) {
-    applySettings(ownMode);
-  }
-}
 
 termios keySettingsFrom(const termios& own) noexcept {
   termios keys = own;
   // IEXTEN too: on the BSDs and macOS, Ctrl-V (LNEXT) and Ctrl-O (DISCARD) act even without
-  // ICANON.
+  // ICANON. ISIG stays.
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   // Enter reads as 13, and Ctrl-S and Ctrl-Q are keys like any other.
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
@@ -189,6 +89,15 @@ termios keySettingsFrom(const termios& own) noexcept {
   return keys;
 }
 
+// The user's own editing characters, as the line editor takes them.
+EditingKeys editingKeysFrom(const termios& own) noexcept {
+  const auto key = [&own](std::size_t which) {
+    const cc_t character = own.c_cc[which];
+    return character == _POSIX_VDISABLE ? EditingKeys::none : character;
+  };
+  return {key(VERASE), key(VKILL), key(VWERASE), key(VEOF)};
+}
+
 // Opens the controlling terminal above the standard descriptors: opened on the lowest free one,
 // it would stand in for a standard stream that was closed, and take its reads or writes.
 int openConsole() noexcept {
@@ -203,7 +112,7 @@ int openConsole() noexcept {
 
 }  // namespace
 
-int consoleDescriptor() noexcept { return console; }
+ConsoleSession* ConsoleSession::current() noexcept { return activeSession.load(); }
 
 ConsoleSession::ConsoleSession() noexcept {
   const int opened = openConsole();
@@ -219,8 +128,70 @@ ConsoleSession::ConsoleSession() noexcept {
   static_cast<void>(restoredAtExit);
   keySettings = keySettingsFrom(ownSettings);
   inputIsConsole = isConsole(STDIN_FILENO);
-  activeMode = ownMode;
+  outputIsConsole = isConsole(STDOUT_FILENO);
+  editor.useKeys(editingKeysFrom(ownSettings));
+  activeSession.store(this);
+  guardSignals();
+  if (inputIsConsole) {
+    standardInput = std::cin.rdbuf(&lines);
+    holdKeyMode();
+  }
+}
 
+ConsoleSession::~ConsoleSession() {
+  if (console < 0) {
+    return;
+  }
+  if (standardInput != nullptr) {
+    std::cin.rdbuf(standardInput);
+  }
+  switchTo(ownMode);
+  for (std::size_t i = 0; i < guardCount; ++i) {
+    sigaction(guards.at(i).signal, &guards.at(i).previous, nullptr);
+  }
+  guardCount = 0;
+  activeSession.store(nullptr);
+  close(console);
+  console = -1;
+}
+
+// A run that ends by exit, as when the reader of standard output has gone, leaves the terminal
+// with its own settings too.
+void ConsoleSession::restoreAtExit() {
+  const ConsoleSession* const session = activeSession.load();
+  if (session != nullptr && session->activeMode == keyMode) {
+    session->applySettings(ownMode);
+  }
+}
+
+// TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
+bool ConsoleSession::applySettings(Mode mode) const noexcept {
+  return tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
+}
+
+bool ConsoleSession::holdKeyMode() noexcept { return switchTo(keyMode); }
+
+// Changes the mode and its flag with the guarded signals held back, after flushing output, so
+// that no write can fail half-way through the change and no handler sees one without the other.
+bool ConsoleSession::switchTo(Mode mode) noexcept {
+  if (console < 0) {
+    return false;
+  }
+  if (activeMode == mode) {
+    return true;
+  }
+  flushOutput();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &guardedSet, &before);
+  const bool changed = applySettings(mode);
+  if (changed) {
+    activeMode = mode;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return changed;
+}
+
+void ConsoleSession::guardSignals() noexcept {
   sigemptyset(&guardedSet);
   guardCount = 0;
   for (const int signal : namedSignals) {
@@ -235,44 +206,68 @@ ConsoleSession::ConsoleSession() noexcept {
   }
 }
 
-ConsoleSession::~ConsoleSession() {
-  if (console < 0) {
+// Takes the signal into the guarded set, once, unless it was ignored at the start (it then stays
+// ignored) or is none the process may catch here.
+void ConsoleSession::guard(int signal) noexcept {
+  struct sigaction previous {};
+  if (guardCount == guards.size() || sigismember(&guardedSet, signal) == 1 ||
+      sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
     return;
   }
-  switchTo(ownMode);
-  for (std::size_t i = 0; i < guardCount; ++i) {
-    sigaction(guards.at(i).signal, &guards.at(i).previous, nullptr);
-  }
-  guardCount = 0;
-  close(console);
-  console = -1;
+  guards.at(guardCount++) = {signal, previous};
+  sigaddset(&guardedSet, signal);
 }
 
-bool holdKeyMode() noexcept { return switchTo(keyMode); }
+void ConsoleSession::installHandler(int signal) const noexcept {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_mask = guardedSet;   // while one handler runs, every other guarded signal waits
+  action.sa_flags = SA_RESTART;  // writes go on after a stop; the waits for keys see the signal
+  sigaction(signal, &action, nullptr);
+}
 
-ConsoleLineMode::ConsoleLineMode() noexcept : switched(console >= 0 && inputIsConsole) {
-  if (switched) {
-    switchTo(ownMode);
+// Async-signal-safe throughout: tcsetattr, sigaction, raise and sigprocmask only. The terminal
+// gets its own settings, then the signal takes the action it had before the session: the end of
+// the process, or a stop. If the process is still here after that (continued after a stop), the
+// guard comes back, then the active mode, with the signal blocked again so that a second one
+// waits for this handler to end; the line being typed is shown again from the waiting loop.
+void ConsoleSession::onSignal(int signal) {
+  const int savedErrno = errno;
+  ConsoleSession* const session = activeSession.load();
+  if (session == nullptr) {
+    errno = savedErrno;
+    return;
+  }
+  if (session->activeMode == keyMode) {
+    session->applySettings(ownMode);
+  }
+  std::size_t index = 0;
+  while (index + 1 < session->guardCount && session->guards[index].signal != signal) {
+    ++index;
+  }
+  sigaction(signal, &session->guards[index].previous, nullptr);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the signal acts here, while the others still wait
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  session->installHandler(signal);
+  if (session->activeMode == keyMode) {
+    session->applySettings(keyMode);
+  }
+  session->continued = 1;
+  errno = savedErrno;
+}
+
+ConsoleLineRead::ConsoleLineRead(const char* prompt) noexcept {
+  if (ConsoleSession* const session = ConsoleSession::current()) {
+    session->beginLineRead(prompt);
   }
 }
 
-ConsoleLineMode::~ConsoleLineMode() {
-  if (switched) {
-    switchTo(keyMode);
+ConsoleLineRead::~ConsoleLineRead() {
+  if (ConsoleSession* const session = ConsoleSession::current()) {
+    session->endLineRead();
   }
-}
-
-bool writeAll(int descriptor, const char* text, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t written = write(descriptor, text, length);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    text += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
 }

@@ -3,132 +3,125 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 
 #include "console.h"
-#include "console_device.h"
-#include "key_decoder.h"
 #include "output.h"
+#include "utf8.h"
 
 namespace {
 
 // How long a key's bytes may be apart. Past it, an Escape is the Escape key itself. Long
 // enough for a sequence sent over a slow link, short enough not to be felt.
-constexpr int escapeDelayMs = 50;
+constexpr suseconds_t escapeDelayMicroseconds = 50'000;
 
-// Survives between reads: a byte that broke off one key may have begun the next.
-KeyDecoder decoder;
+}  // namespace
 
-enum class Wait : std::uint8_t { byte, quiet, closed };
-
-// select() rather than poll(), which does not work on terminal devices on macOS.
-Wait waitForByte(int console) {
+// Waits until the console has a byte (or has hung up: the read tells which). briefly: for at
+// most the Escape delay, after which quiet is set. A stop and continue in between shows the line
+// being typed again. False when the console cannot be waited on. select() rather than poll(),
+// which does not work on terminal devices on macOS.
+bool ConsoleSession::waitForByte(bool briefly, bool& quiet) {
+  quiet = false;
   if (console >= FD_SETSIZE) {
-    return Wait::byte;  // beyond what select can watch: the read waits for the next byte instead
+    return true;  // beyond what select can watch: the read waits for the next byte instead
   }
   for (;;) {
-    fd_set watched{};
-    FD_ZERO(&watched);
-    FD_SET(console, &watched);
-    timeval delay{0, static_cast<suseconds_t>(escapeDelayMs) * 1000};
-    const int ready = select(console + 1, &watched, nullptr, nullptr, &delay);
+    if (continued != 0) {
+      continued = 0;
+      showLineAgain();
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(console, &readable);
+    timeval delay{0, escapeDelayMicroseconds};
+    const int ready = select(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr);
     if (ready > 0) {
-      return Wait::byte;  // readable, or hung up: the read tells which
+      return true;
     }
     if (ready == 0) {
-      return Wait::quiet;
+      quiet = true;
+      return true;
     }
-    if (errno != EINTR) {
-      return Wait::closed;
+    if (errno != EINTR) {  // a signal that did not end the program: a stop, a resize
+      return false;
     }
   }
 }
 
 // One byte per read, so that not a byte beyond the key leaves the terminal's queue: what
-// follows may be a line typed for standard input.
-std::optional<std::uint8_t> readByte(int console) {
-  std::uint8_t byte = 0;
-  for (;;) {
-    const ssize_t got = read(console, &byte, 1);
-    if (got == 1) {
-      return byte;
-    }
-    if (got < 0 && errno == EINTR) {
-      continue;  // a signal that did not end the program, such as SIGWINCH or SIGCONT
-    }
-    return std::nullopt;  // end of file, or an I/O error once the terminal has hung up
-  }
-}
-
-int nextKey(int console) {
+// follows may be a line typed for standard input, or keys for the program started next.
+int ConsoleSession::nextKey() {
   for (;;) {
     if (const auto key = decoder.takePending()) {
       return *key;
     }
-    if (decoder.midKey()) {
-      const Wait wait = waitForByte(console);
-      if (wait == Wait::closed) {
-        return key::closed;
-      }
-      if (wait == Wait::quiet) {
-        if (const auto key = decoder.quiet()) {
-          return *key;
-        }
-        continue;
-      }
-    }
-    const auto byte = readByte(console);
-    if (!byte) {
+    bool quiet = false;
+    if (!waitForByte(decoder.midKey(), quiet)) {
       return key::closed;
     }
-    if (const auto key = decoder.push(*byte)) {
+    if (quiet) {
+      if (const auto key = decoder.quiet()) {
+        return *key;
+      }
+      continue;
+    }
+    std::uint8_t byte = 0;
+    const ssize_t got = read(console, &byte, 1);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got != 1) {
+      return key::closed;  // end of file, or an I/O error once the terminal has hung up
+    }
+    if (const auto key = decoder.push(byte)) {
       return *key;
     }
   }
 }
 
-void echo(int console, int code) {
-  if (!key::isPrintable(code)) {
-    return;
-  }
-  const auto point = static_cast<std::uint32_t>(code);
-  std::array<char, 4> bytes{};
-  std::size_t length = 0;
-  if (point < 0x80) {
-    bytes.at(length++) = static_cast<char>(point);
-  } else if (point < 0x800) {
-    bytes.at(length++) = static_cast<char>(0xC0U | (point >> 6U));
-    bytes.at(length++) = static_cast<char>(0x80U | (point & 0x3FU));
-  } else if (point < 0x10000) {
-    bytes.at(length++) = static_cast<char>(0xE0U | (point >> 12U));
-    bytes.at(length++) = static_cast<char>(0x80U | ((point >> 6U) & 0x3FU));
-    bytes.at(length++) = static_cast<char>(0x80U | (point & 0x3FU));
-  } else {
-    bytes.at(length++) = static_cast<char>(0xF0U | (point >> 18U));
-    bytes.at(length++) = static_cast<char>(0x80U | ((point >> 12U) & 0x3FU));
-    bytes.at(length++) = static_cast<char>(0x80U | ((point >> 6U) & 0x3FU));
-    bytes.at(length++) = static_cast<char>(0x80U | (point & 0x3FU));
-  }
-  writeAll(console, bytes.data(), length);
-}
-
-int readKey(bool withEcho) {
+int ConsoleSession::readKey(bool withEcho) {
   flushOutput();  // the prompt is on the screen before the wait
   if (!holdKeyMode()) {
     return key::closed;
   }
-  const int console = consoleDescriptor();
-  const int code = nextKey(console);
-  if (withEcho) {
-    echo(console, code);
+  const int code = nextKey();
+  if (withEcho && key::isPrintable(code)) {
+    const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
+    write(shown.bytes.data(), shown.length);
   }
   return code;
 }
 
+// Everything, retrying after interruptions; a console that takes nothing more is left at that.
+void ConsoleSession::write(const char* text, std::size_t length) const noexcept {
+  while (length > 0) {
+    const ssize_t written = ::write(console, text, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    text += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+namespace {
+
+int readKeyFromSession(bool withEcho) {
+  ConsoleSession* const session = ConsoleSession::current();
+  if (session == nullptr) {
+    flushOutput();
+    return key::closed;
+  }
+  return session->readKey(withEcho);
+}
+
 }  // namespace
 
-int readKeyWithEcho() { return readKey(true); }
+int readKeyWithEcho() { return readKeyFromSession(true); }
 
-int readKeyWithoutEcho() { return readKey(false); }
+int readKeyWithoutEcho() { return readKeyFromSession(false); }

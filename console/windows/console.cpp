@@ -100,13 +100,13 @@ ConsoleSession::~ConsoleSession() {
 
 bool holdKeyMode() noexcept { return switchTo(Mode::key); }
 
-ConsoleLineMode::ConsoleLineMode() noexcept : switched(input != INVALID_HANDLE_VALUE && inputIsConsole) {
+ConsoleLineRead::ConsoleLineRead(const char* /*prompt*/) noexcept : switched(input != INVALID_HANDLE_VALUE && inputIsConsole) {
   if (switched) {
     switchTo(Mode::own);
   }
 }
 
-ConsoleLineMode::~ConsoleLineMode() {
+ConsoleLineRead::~ConsoleLineRead() {
   if (switched) {
     switchTo(Mode::key);
   }

@@ -7,3 +7,7 @@
 // INVALID_HANDLE_VALUE when the process has no console, or no session.
 HANDLE consoleInput() noexcept;
 HANDLE consoleOutput() noexcept;
+
+// Puts the console in key mode, if it is not in it yet. False when there is no console in this
+// session, or its mode cannot be set.
+bool holdKeyMode() noexcept;
