@@ -1,5 +1,5 @@
 // The program's line reads fed arbitrary text: the capacity read, then pair reads and the Get
-// reads, each after a failure recovering as the menu does. Every result must agree with a plain
+// reads, each recovering from its own failure. Every result must agree with a plain
 // model of the rules, no name may exceed its field, and a failed read keeps the value it had.
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +28,7 @@ void expect(bool ok) {
 void checkPairRead(MenuModel& model) {
   Pair q{};
   q.setValue(untouched);
-  std::cin >> q;
-  const bool ok = static_cast<bool>(std::cin);
+  const bool ok = readPair(q);
 
   std::string name;
   std::int32_t value = untouched;
@@ -41,14 +40,13 @@ void checkPairRead(MenuModel& model) {
   expect(name == q.name.data());  // the word, or empty when there was none or it was refused
   expect(q.value == value);       // the value read, or the one it had
   if (!ok) {
-    recoverInput();
     model.input.dropLine();
   }
 }
 
 void checkGetReads(MenuModel& model) {
   NameField field{};
-  const WordRead read = readWord(std::cin, field);
+  const WordRead read = readName(field);
   std::string name;
   const InputModel::Word modelRead = model.input.word(name);
   expect(static_cast<int>(read) == static_cast<int>(modelRead));
@@ -57,18 +55,16 @@ void checkGetReads(MenuModel& model) {
     expect(name == field.data());
   }
   if (read == WordRead::missing) {
-    recoverInput();
     model.input.dropLine();
   }
 
   std::int32_t value = 0;
   std::int32_t modelValue = 0;
-  const bool ok = static_cast<bool>(std::cin >> value);
+  const bool ok = readValue(value);
   expect(ok == model.input.number(modelValue));
   if (ok) {
     expect(value == modelValue);
   } else {
-    recoverInput();
     model.input.dropLine();
   }
 }
