@@ -8,6 +8,8 @@
 
 #include "key_codes.h"
 #include "support/case_name.h"
+#include "support/first_prompt.h"
+#include "support/menu_texts.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -50,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"alt+x", "\x1Bx", key::alt('x'), ""}, KeyCase{"tab", "\t", key::tab, ""},
                     KeyCase{"e acute", "\xC3\xA9", 0xE9, "\xC3\xA9"},
                     KeyCase{"euro sign", "\xE2\x82\xAC", 0x20AC, "\xE2\x82\xAC"},
+                    KeyCase{"first three-byte character", "\xE0\xA0\x80", 0x800, "\xE0\xA0\x80"},
                     KeyCase{"four-byte character", "\xF0\x9F\x98\x80", 0x1F600, "\xF0\x9F\x98\x80"},
                     KeyCase{"invalid utf-8", "\xFF", key::invalidCharacter, ""},
                     // Flow control is off in key mode: these are keys, and the output never freezes.
@@ -72,6 +75,34 @@ TEST(KeyReadTiming, AnEscapeSequenceSplitByAShortPauseIsOneKey) {
   ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::up) + "ready\n"));
   session.sendKeys("z");
   EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::up) + "ready\n" + line('z')));
+}
+
+// The Escape delay is 50 ms: well within a fifth of a second, a lone Escape is a key.
+TEST(KeyReadTiming, ALoneEscapeIsAnsweredAtOnce) {
+  PtySession session({KEY_PROBE, "e", "e"});
+  ASSERT_TRUE(session.waitForOutput("ready\n"));
+  ASSERT_TRUE(session.waitForKeyMode());
+  const auto sent = PtySession::Clock::now();
+  session.sendKeys("\x1B");
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::escape) + "ready\n"));
+  EXPECT_LT(PtySession::Clock::now() - sent, 200ms);
+}
+
+// A stop during the Escape delay is no hang-up: once continued, the Escape is one key.
+TEST(KeyReadTiming, AStopDuringTheEscapeDelayKeepsTheEscape) {
+  PtySession session({PAIRTABLE});
+  ASSERT_TRUE(reachFirstPrompt(session));
+  session.sendKeys("\x1B");
+  std::this_thread::sleep_for(10ms);  // into the delay, as a hand would be
+  session.sendKeys("\x1A");
+  ASSERT_TRUE(session.waitForStop());
+  session.sendSignal(SIGCONT);
+  std::string expected = texts::opening() + "\n" + texts::inputError + texts::prompt;
+  ASSERT_TRUE(session.waitForOutput(expected));
+  EXPECT_TRUE(session.staysRunningFor(100ms));
+  session.sendKeys("p");
+  expected += "\n" + texts::prompt;
+  EXPECT_TRUE(session.waitForOutput(expected));
 }
 
 // A byte that broke off one key begins the next, which the next read gives without waiting.
@@ -130,7 +161,8 @@ TEST(KeyReadAndStandardInput, WorksWithEverythingOnTheTerminal) {
   ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("g");
   ASSERT_TRUE(session.waitForOutput("ready\r\ng103\r\n"));
-  EXPECT_FALSE(session.staysRunningFor(100ms) && sameSettings(session.terminalSettings(), session.initialSettings()))
+  EXPECT_FALSE(session.staysRunningFor(100ms) &&
+               sameSettings(session.terminalSettings(), session.initialSettings()))
       << "the line is read in key mode";
   session.sendInput("typed\r");  // the program's own line editing echoes it
   EXPECT_TRUE(session.waitForOutput("ready\r\ng103\r\ntyped\r\nline:typed\r\n"));

@@ -100,7 +100,8 @@ ConsoleSession::~ConsoleSession() {
 
 bool holdKeyMode() noexcept { return switchTo(Mode::key); }
 
-ConsoleLineRead::ConsoleLineRead(const char* /*prompt*/) noexcept : switched(input != INVALID_HANDLE_VALUE && inputIsConsole) {
+ConsoleLineRead::ConsoleLineRead(const char* /*prompt*/) noexcept
+    : switched(input != INVALID_HANDLE_VALUE && inputIsConsole) {
   if (switched) {
     switchTo(Mode::own);
   }

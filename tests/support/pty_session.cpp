@@ -30,7 +30,14 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
 
   std::array<int, 2> input{-1, -1};
   std::array<int, 2> output{-1, -1};
-  if (!options.stdinFromTerminal) {
+  if (options.stdinFromOtherTerminal) {
+    stdinWriter = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    check(stdinWriter >= 0 && grantpt(stdinWriter) == 0 && unlockpt(stdinWriter) == 0, "second terminal");
+    std::array<char, 128> otherPath{};
+    check(ptsname_r(stdinWriter, otherPath.data(), otherPath.size()) == 0, "ptsname_r");
+    input[0] = open(otherPath.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+    check(input[0] >= 0, "open the second terminal");
+  } else if (!options.stdinFromTerminal) {
     input = makePipe();
     stdinWriter = input[1];
   }

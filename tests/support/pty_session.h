@@ -24,7 +24,10 @@ class PtySession {
 
   struct Options {
     bool stdinFromTerminal = false;  // otherwise a pipe, written with sendInput
-    bool stdoutToTerminal = false;   // otherwise a pipe, read as output()
+    // Standard input on a second pseudo-terminal, not the controlling one, in its own line mode;
+    // written with sendInput.
+    bool stdinFromOtherTerminal = false;
+    bool stdoutToTerminal = false;  // otherwise a pipe, read as output()
     bool withControllingTerminal = true;
     std::string stdoutFile;           // a file to write standard output to, in place of the pipe
     std::vector<int> ignoredSignals;  // the program starts with these ignored, as under nohup

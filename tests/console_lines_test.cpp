@@ -1,0 +1,286 @@
+// Lines typed on the console while it is standard input, read and edited by the program in the
+// key mode it holds for the whole run: a paste is typing, the editing keys change what is stored,
+// the terminal's settings never change, and a line survives a stop.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/dialogue.h"
+#include "support/menu_texts.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace texts;
+
+// Text as the terminal shows it, output processing turning each line end into CR LF.
+std::string onTheTerminal(const std::string& text) {
+  std::string shown;
+  for (const char ch : text) {
+    if (ch == '\n') {
+      shown += '\r';
+    }
+    shown += ch;
+  }
+  return shown;
+}
+
+PtySession::Options everythingOnTheTerminal() {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  return options;
+}
+
+// All the terminal shows: with standard output on it, that is standard output too.
+const std::string& shownOnTheTerminal(const PtySession& session, bool stdoutToTerminal) {
+  return stdoutToTerminal ? session.output() : session.terminalOutput();
+}
+
+// Waits until the terminal has shown text since `from`.
+testing::AssertionResult waitForTerminal(PtySession& session, bool stdoutToTerminal, std::size_t from,
+                                         const std::string& text) {
+  for (int round = 0;
+       round < 500 && shownOnTheTerminal(session, stdoutToTerminal).size() < from + text.size(); ++round) {
+    session.staysRunningFor(10ms);
+  }
+  const std::string& all = shownOnTheTerminal(session, stdoutToTerminal);
+  const std::string shown = all.substr(std::min(from, all.size()));
+  if (shown == text) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the terminal showed \"" << visible(shown) << "\", not \""
+                                     << visible(text) << "\"";
+}
+
+// A whole session: sets, a listing, both lookups, a failed read, a copy, the exit and its key.
+const std::string wholeSession = "2\rsalpha 5\rSbeta -7\rpgnalpha\rgvx\rgv-7\rcy\xC3\xA9\rex";
+
+const std::string wholeSessionShows = onTheTerminal(
+    "Defualt constructor is done!\n" + capacityPrompt + "2\nconstructor is done!\n" + prompt +
+    "s\noper vvodaalpha 5\n" + prompt + "S\noper vvodabeta -7\n" + prompt + "p\nalpha = 5\n\nbeta = -7\n\n" +
+    prompt + "g\n" + getPrompt + "n\nEnter name = alpha\nValue = 5\n" + prompt + "g\n" + getPrompt +
+    "v\nEnter value = x\n" + inputError + prompt + "g\n" + getPrompt + "v\nEnter value = -7\nName = beta\n" +
+    prompt + "c\n" + copyPrompt + "yalpha=5 beta=-7 \n" + prompt + "\xC3\xA9\n" + inputError + prompt + "\n" +
+    inputError + prompt + "e\n" + goodBye + ending);
+
+TEST(PastedSession, ShowsWhatTheSameKeysTypedOneByOneShow) {
+  PtySession pasted({PAIRTABLE}, everythingOnTheTerminal());
+  ASSERT_TRUE(pasted.waitForKeyMode()) << "key mode from the start, the capacity read included";
+  pasted.sendKeys(wholeSession);  // one write
+  EXPECT_EQ(pasted.waitForEnd().code, 0);
+
+  PtySession typed({PAIRTABLE}, everythingOnTheTerminal());
+  ASSERT_TRUE(typed.waitForKeyMode());
+  for (const char key : wholeSession) {
+    typed.sendKeys(std::string(1, key));
+    typed.staysRunningFor(15ms);
+  }
+  EXPECT_EQ(typed.waitForEnd().code, 0);
+
+  EXPECT_EQ(visible(pasted.output()), visible(typed.output()));
+  EXPECT_EQ(visible(pasted.output()), visible(wholeSessionShows));
+}
+
+// What is stored is what the line shows after editing.
+class EditedLine : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(EditedLine, StoresWhatTheLineShows) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  play({PAIRTABLE}, GetParam(), options);
+}
+
+const std::string start = "Defualt constructor is done!\n" + capacityPrompt;
+const Step capacity{"2\r", "constructor is done!\n" + prompt};
+const Step set{"s", "\noper vvoda"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditedLine,
+    testing::Values(
+        Dialogue{"erase", "", start,
+                 then({capacity,
+                       set,
+                       {"alphx\x7F"
+                        "a 5\r",
+                        prompt},
+                       command("p", "alpha = 5\n\n")})},
+        Dialogue{"ctrl-h", "", start,
+                 then({capacity, set, {"alphx\ba 5\r", prompt}, command("p", "alpha = 5\n\n")})},
+        Dialogue{"erase of a whole character", "", start,
+                 then({capacity,
+                       set,
+                       {"n\xC3\xA9\x7F"
+                        "e 3\r",
+                        prompt},
+                       command("p", "ne = 3\n\n")})},
+        Dialogue{"kill", "", start,
+                 then({capacity, set, {"wrong 9\x15right 1\r", prompt}, command("p", "right = 1\n\n")})},
+        Dialogue{"word erase", "", start,
+                 then({capacity, set, {"bad name\x17\x17good 2\r", prompt}, command("p", "good = 2\n\n")})},
+        Dialogue{"history", "", start,
+                 then({capacity,
+                       set,
+                       {"alpha 5\r", prompt},
+                       set,
+                       {"\x1B[A\x7F"
+                        "6\r",
+                        prompt},
+                       set,
+                       {"\x1B[A\x1B[A\x1B[B\x15"
+                        "beta 7\r",
+                        prompt},
+                       command("p", "alpha = 6\n\nbeta = 7\n\n")})},
+        Dialogue{
+            "escape sequences and control bytes", "", start,
+            then(
+                {capacity, set, {"a\x1B[Db\x1BOP\x1B[3~\x01\x1Bx 1\r", prompt}, command("p", "ab = 1\n\n")})},
+        Dialogue{"ctrl-d after text gives the text", "", start,
+                 then({capacity, set, {"gam\x04ma 4\r", prompt}, command("p", "gamma = 4\n\n")})}),
+    CaseName());
+
+// Sampled while the program waits for a line and for a key, from the start to the end.
+TEST(TerminalSettings, NeverChangeBetweenTheStartAndTheEnd) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({PAIRTABLE}, options);
+  std::string expected = start;
+  ASSERT_TRUE(session.waitForOutput(expected));
+  ASSERT_TRUE(session.waitForKeyMode()) << "key mode already for the capacity";
+  const termios keyMode = session.terminalSettings();
+  for (const Step& step :
+       {capacity, set, Step{"k 1\r", prompt}, Step{"g", "\n" + getPrompt}, Step{"n", "\nEnter name = "},
+        Step{"k\r", "Value = 1\n" + prompt}, Step{"g", "\n" + getPrompt}, Step{"v", "\nEnter value = "},
+        Step{"x\r", inputError + prompt}, Step{"e", "\n" + goodBye}}) {
+    EXPECT_TRUE(sameSettings(session.terminalSettings(), keyMode)) << "before " << visible(step.key);
+    session.sendKeys(step.key);
+    expected += step.shows;
+    ASSERT_TRUE(session.waitForOutput(expected));
+    EXPECT_TRUE(session.staysRunningFor(20ms));
+    EXPECT_TRUE(sameSettings(session.terminalSettings(), keyMode)) << "after " << visible(step.key);
+  }
+  session.sendKeys("q");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+struct StopCase {
+  const char* what;
+  bool stdoutToTerminal;
+  std::string shownAgain;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.what; }
+
+class LineAfterAStop : public testing::TestWithParam<StopCase> {};
+
+// Ctrl-Z while a line is typed, then the shell's fg: the line is shown again from the start of
+// its row, with the prompt in front where standard output shows on the terminal too; nothing
+// extra goes to standard output, and the line goes on where it was.
+TEST_P(LineAfterAStop, IsShownAgain) {
+  const StopCase& c = GetParam();
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = c.stdoutToTerminal;
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("2\rs");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  if (!c.stdoutToTerminal) {  // the echo may come after what standard output shows
+    ASSERT_TRUE(waitForTerminal(session, false, 0, "2\r\ns"));
+  }
+  const std::string shownBefore = session.output();
+  const std::size_t echoed = shownOnTheTerminal(session, c.stdoutToTerminal).size();
+  session.sendKeys("alp");
+  ASSERT_TRUE(waitForTerminal(session, c.stdoutToTerminal, echoed, "alp"));
+  session.sendKeys("\x1A");
+  ASSERT_TRUE(session.waitForStop());
+  EXPECT_TRUE(session.waitForSettings(true)) << "stopped with the terminal's own settings";
+  const std::size_t stopped = shownOnTheTerminal(session, c.stdoutToTerminal).size();
+  session.sendSignal(SIGCONT);
+  EXPECT_TRUE(waitForTerminal(session, c.stdoutToTerminal, stopped, c.shownAgain));
+  EXPECT_TRUE(session.waitForKeyMode());
+  session.sendKeys("ha 1\rp");
+  const std::string after = c.stdoutToTerminal ? "ha 1\r\n" + prompt + "p\r\nalpha = 1\r\n\r\n" + prompt
+                                               : prompt + "\nalpha = 1\n\n" + prompt;
+  if (c.stdoutToTerminal) {
+    EXPECT_TRUE(session.waitForOutput(shownBefore + "alp" + c.shownAgain + after));
+  } else {
+    EXPECT_TRUE(session.waitForOutput(shownBefore + after)) << "nothing extra on standard output";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LineAfterAStop,
+                         testing::Values(StopCase{"output on a pipe", false, "\ralp"},
+                                         StopCase{"output on the terminal", true, "\roper vvodaalp"}),
+                         CaseName());
+
+// Only the controlling terminal is the console: a second terminal as standard input is read
+// in its own line mode, while the keys still come from the console.
+TEST(OtherTerminalAsInput, GivesTheLinesWhileTheConsoleGivesTheKeys) {
+  PtySession::Options options;
+  options.stdinFromOtherTerminal = true;
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("s");
+  std::string expected = opening() + "\noper vvoda";
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("x 1\r");  // keys, not the line
+  EXPECT_TRUE(session.staysRunningFor(100ms));
+  EXPECT_EQ(session.output(), expected);
+  session.sendInput("k 5\n");
+  expected += prompt;
+  for (int key = 0; key < 4; ++key) {
+    expected += "\n" + inputError + prompt;
+  }
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("p");
+  expected += "\nk = 5\n\n" + prompt;
+  EXPECT_TRUE(session.waitForOutput(expected));
+}
+
+// Every change of the terminal's mode, at the first key, at a stop and its continue, and at the
+// end, with standard input a pipe and the console: each made with the guarded signals blocked.
+struct ModeCase {
+  const char* what;
+  bool stdinFromTerminal;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
+
+class ModeChange : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeChange, HappensWithTheGuardedSignalsBlocked) {
+  const ModeCase& c = GetParam();
+  PtySession::Options options;
+  options.stdinFromTerminal = c.stdinFromTerminal;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment = {
+      std::string("LD_PRELOAD=") + TCSETATTR_PROBE,
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForOutputContaining(capacityPrompt));
+  session.sendInput(c.stdinFromTerminal ? "2\r" : "2\n");
+  ASSERT_TRUE(session.waitForOutputContaining(prompt));
+  ASSERT_TRUE(session.suspendAndContinueAtAKey());
+  session.sendKeys("eq");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  std::string notes;
+  for (int change = 0; change < 4; ++change) {  // key mode, own at the stop, key again, own at the end
+    notes += "mode change: signals blocked\n";
+  }
+  EXPECT_EQ(session.errorOutput(), notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardInput, ModeChange,
+                         testing::Values(ModeCase{"a pipe", false}, ModeCase{"the console", true}),
+                         CaseName());
+
+}  // namespace

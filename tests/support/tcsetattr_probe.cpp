@@ -1,0 +1,39 @@
+// Loaded into the program (LD_PRELOAD) by the test of the terminal's mode changes: before each
+// change of the terminal's settings it notes on standard error whether the signals that restore
+// the terminal were all blocked, as they must be so that no handler sees the settings and the
+// program's note of them disagree.
+#include <dlfcn.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string_view>
+
+namespace {
+
+using SetAttributes = int (*)(int, int, const termios*);
+
+void note(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+extern "C" int tcsetattr(int descriptor, int when, const termios* settings) {
+  static const auto real =
+      reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "tcsetattr"));  // NOLINT(*-reinterpret-cast)
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  bool all = true;
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGSEGV, SIGABRT}) {
+    all = all && sigismember(&blocked, signal) == 1;
+  }
+  note(all ? "mode change: signals blocked\n" : "mode change: a signal not blocked\n");
+  return real(descriptor, when, settings);
+}
