@@ -25,6 +25,7 @@ void note(std::string_view text) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them its own way
 extern "C" int tcsetattr(int descriptor, int when, const termios* settings) {
   static const auto real =
       reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "tcsetattr"));  // NOLINT(*-reinterpret-cast)
