@@ -56,20 +56,22 @@ bool isCleanText(std::string_view text) {
   return true;
 }
 
-// The row of the terminal as the echo leaves it: "\b \b" takes one character back, "\n" begins
-// a new row, anything else is text.
+// The row of the terminal as the echo leaves it: "\b \b" (or "\b\b  \b\b", for a wide one) takes
+// one character back, "\n" begins a new row, anything else is text.
 class Row {
  public:
   void play(std::string_view echo) {
-    constexpr std::string_view eraseOne = "\b \b";
+    constexpr std::string_view eraseNarrow = "\b \b";
+    constexpr std::string_view eraseWide = "\b\b  \b\b";
     while (!echo.empty()) {
-      if (echo.starts_with(eraseOne)) {
+      const bool wide = echo.starts_with(eraseWide);
+      if (wide || echo.starts_with(eraseNarrow)) {
         while (shown.size() > start && isContinuation(static_cast<unsigned char>(shown.back()))) {
           shown.pop_back();
         }
         expect(shown.size() > start);  // never erases what the line did not show
         shown.pop_back();
-        echo.remove_prefix(eraseOne.size());
+        echo.remove_prefix(wide ? eraseWide.size() : eraseNarrow.size());
       } else if (echo.front() == '\n') {
         shown.clear();
         start = 0;

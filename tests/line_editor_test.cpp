@@ -59,6 +59,7 @@ constexpr int ctrlH = 0x08;
 constexpr int ctrlU = 0x15;
 constexpr int ctrlW = 0x17;
 const std::string back = "\b \b";
+const std::string backWide = "\b\b  \b\b";
 
 struct Case {
   const char* what;
@@ -92,10 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
              Keys{'n', 0xE9, erase, enter},
              {"line:n"},
              "n\xC3\xA9" + back + "\n"},
-        Case{"erase takes a whole four-byte character",
+        Case{"erase takes a whole four-byte character and both its columns",
              Keys{0x1F600, 'x', erase, erase, enter},
              {"line:"},
-             "\xF0\x9F\x98\x80x" + back + back + "\n"},
+             "\xF0\x9F\x98\x80x" + back + backWide + "\n"},
+        Case{"a wide character erases both its columns",
+             Keys{0x4E2D, 0x20AC, erase, erase, enter},
+             {"line:"},
+             "\xE4\xB8\xAD\xE2\x82\xAC" + back + backWide + "\n"},
         Case{"kill",
              typed("wrong") + Keys{ctrlU} + typed("right\r"),
              {"line:right"},

@@ -1,6 +1,7 @@
 #include "line_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "key_codes.h"
@@ -10,9 +11,46 @@ namespace {
 
 constexpr int ctrlH = 0x08;
 constexpr int lineFeed = 0x0A;
-constexpr std::string_view eraseOne = "\b \b";
+constexpr std::string_view eraseNarrow = "\b \b";
+constexpr std::string_view eraseWide = "\b\b  \b\b";
 
 bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
+
+// The code point of the one UTF-8 character in bytes.
+char32_t decode(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  constexpr std::array<unsigned, 5> leadBits{0x7FU, 0x7FU, 0x1FU, 0x0FU, 0x07U};
+  char32_t point = lead & leadBits.at(std::min<std::size_t>(bytes.size(), 4));
+  for (const char next : bytes.substr(1)) {
+    point = (point << 6U) | (static_cast<unsigned char>(next) & 0x3FU);
+  }
+  return point;
+}
+
+// Characters that take two columns: the wide and full-width blocks of East Asian scripts, and
+// the emoji blocks. Everything else the line can hold takes one.
+bool isWide(char32_t point) {
+  struct Block {
+    char32_t first;
+    char32_t last;
+  };
+  constexpr std::array<Block, 14> wide{{{0x1100, 0x115F},
+                                        {0x2E80, 0x303E},
+                                        {0x3041, 0x33FF},
+                                        {0x3400, 0x4DBF},
+                                        {0x4E00, 0x9FFF},
+                                        {0xA000, 0xA4CF},
+                                        {0xAC00, 0xD7A3},
+                                        {0xF900, 0xFAFF},
+                                        {0xFE30, 0xFE4F},
+                                        {0xFF00, 0xFF60},
+                                        {0xFFE0, 0xFFE6},
+                                        {0x1F300, 0x1F64F},
+                                        {0x1F900, 0x1F9FF},
+                                        {0x20000, 0x3FFFD}}};
+  return std::any_of(wide.begin(), wide.end(),
+                     [point](const Block& block) { return point >= block.first && point <= block.last; });
+}
 
 }  // namespace
 
@@ -73,10 +111,11 @@ void LineEditor::eraseCharacter() {
   if (length == 0) {
     return;
   }
+  const std::size_t end = length;
   do {
     --length;
   } while (length > 0 && isContinuation(text.at(length)));
-  show(eraseOne);
+  show(isWide(decode({text.data() + length, end - length})) ? eraseWide : eraseNarrow);
 }
 
 // As the terminal's own word erase: the blanks before the cursor, then the word before them.

@@ -19,10 +19,10 @@ struct EditingKeys {
 // no input or output of its own, so every case can be tested from a table.
 //
 // Characters are added and erased at the end of the line only, as the terminal's own line mode
-// does: "\b \b" is safe on every terminal, also where the line wraps. Only whole characters are
-// ever erased. Control bytes and special keys never enter the line; Up and Down walk the lines
-// finished earlier (kept in memory, the oldest dropped when room runs out), Down past the newest
-// bringing back the line that was being typed.
+// does: "\b \b" is safe on every terminal. Only whole characters are ever erased, and a wide
+// one (East Asian scripts, emoji) by both its columns. Control bytes and special keys never enter the line;
+// Up and Down walk the lines finished earlier (kept in memory, the oldest dropped when room runs out), Down
+// past the newest bringing back the line that was being typed.
 class LineEditor {
  public:
   // The most bytes a line holds, as the terminal's own line mode; characters beyond are not taken.
@@ -77,7 +77,8 @@ class LineEditor {
   Line typed{};              // the line being typed, while an earlier one is shown
   std::size_t typedLength = 0;
 
-  // Replacing a line of room characters by another: "\b \b" for each, then the new one.
+  // Replacing a line by another: an erase of at most 8 bytes for each character of at least 3
+  // bytes (or of 3 for each one-byte character), then the new line.
   std::array<char, (4 * room) + 1> shown{};
   std::size_t shownLength = 0;
 };
