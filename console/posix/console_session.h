@@ -27,7 +27,7 @@ class ConsoleLineBuffer : public std::streambuf {
 
 // The console session of the run, on a POSIX terminal: the controlling terminal, its settings,
 // the guard of the signals that would end or stop the process, and the reading of keys and lines.
-// Only one is active at a time; the signal handlers reach it through ConsoleSession::active.
+// Only one is active at a time; the signal handlers and the key reads reach it through current().
 class ConsoleSession {
  public:
   // Opens the console and guards the ways the process can end. While standard input is the
@@ -63,9 +63,10 @@ class ConsoleSession {
   void installHandler(int signal) const noexcept;
   static void onSignal(int signal);
 
-  // Keys and lines (console_input.cpp).
+  // Keys (keys.cpp) and lines (console_lines.cpp).
+  enum class Wait : std::uint8_t { byte, quiet, closed };
+  Wait waitForByte(bool briefly);
   int nextKey();
-  bool waitForByte(bool briefly, bool& quiet);
   LineEditor::Outcome readLine();
   void showLineAgain();
   void write(const char* text, std::size_t length) const noexcept;

@@ -18,14 +18,12 @@ constexpr suseconds_t escapeDelayMicroseconds = 50'000;
 
 }  // namespace
 
-// Waits until the console has a byte (or has hung up: the read tells which). briefly: for at
-// most the Escape delay, after which quiet is set. A stop and continue in between shows the line
-// being typed again. False when the console cannot be waited on. select() rather than poll(),
-// which does not work on terminal devices on macOS.
-bool ConsoleSession::waitForByte(bool briefly, bool& quiet) {
-  quiet = false;
+// Waits until the console has a byte (or has hung up: the read tells which); briefly: for at
+// most the Escape delay. A stop and continue meanwhile shows the line being typed again. select()
+// rather than poll(), which does not work on terminal devices on macOS.
+ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
   if (console >= FD_SETSIZE) {
-    return true;  // beyond what select can watch: the read waits for the next byte instead
+    return Wait::byte;  // beyond what select can watch: the read waits for the next byte instead
   }
   for (;;) {
     if (continued != 0) {
@@ -38,15 +36,15 @@ bool ConsoleSession::waitForByte(bool briefly, bool& quiet) {
     timeval delay{0, escapeDelayMicroseconds};
     const int ready = select(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr);
     if (ready > 0) {
-      return true;
+      return Wait::byte;
     }
     if (ready == 0) {
-      quiet = true;
-      return true;
+      return Wait::quiet;
     }
-    if (errno != EINTR) {  // a signal that did not end the program: a stop, a resize
-      return false;
+    if (errno != EINTR) {
+      return Wait::closed;
     }
+    // A signal that did not end the program (a stop and its continue, a resize): wait again.
   }
 }
 
@@ -57,11 +55,11 @@ int ConsoleSession::nextKey() {
     if (const auto key = decoder.takePending()) {
       return *key;
     }
-    bool quiet = false;
-    if (!waitForByte(decoder.midKey(), quiet)) {
+    const Wait wait = waitForByte(decoder.midKey());
+    if (wait == Wait::closed) {
       return key::closed;
     }
-    if (quiet) {
+    if (wait == Wait::quiet) {
       if (const auto key = decoder.quiet()) {
         return *key;
       }
