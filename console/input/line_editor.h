@@ -52,7 +52,7 @@ class LineEditor {
   void eraseWord();
   void eraseAll();
   void finish();
-  void recall(std::size_t entry);
+  void recall(std::size_t index);
   void replaceLine(std::string_view with);
   void show(std::string_view bytes);
   [[nodiscard]] bool endsInBlank() const { return length > 0 && text.at(length - 1) == ' '; }
