@@ -19,8 +19,8 @@ std::int32_t readCapacity();
 // Reads q with the Pair input form, its prompt included. False when the read failed.
 bool readPair(Pair& q);
 
-// Asks for a name for Get and reads it. A word too long for a name is taken whole and gives
-// WordRead::tooLong; missing is a failed read.
+// Asks for a name for Get and reads it. A word that can be no name (too long, or holding a NUL
+// byte) is taken whole and gives WordRead::refused; missing is a failed read.
 WordRead readName(NameField& name);
 
 // Asks for a value for Get and reads it. False when the read failed.
