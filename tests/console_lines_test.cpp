@@ -255,28 +255,49 @@ struct ModeCase {
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
 
+// The program with the probe preloaded.
+PtySession::Options probed(PtySession::Options options) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment = {
+      std::string("LD_PRELOAD=") + TCSETATTR_PROBE,
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  return options;
+}
+
+const std::string blocked = "mode change: signals blocked\n";
+
 class ModeChange : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeChange, HappensWithTheGuardedSignalsBlocked) {
   const ModeCase& c = GetParam();
   PtySession::Options options;
   options.stdinFromTerminal = c.stdinFromTerminal;
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment = {
-      std::string("LD_PRELOAD=") + TCSETATTR_PROBE,
-      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
-  PtySession session({PAIRTABLE}, options);
+  PtySession session({PAIRTABLE}, probed(options));
   ASSERT_TRUE(session.waitForOutputContaining(capacityPrompt));
   session.sendInput(c.stdinFromTerminal ? "2\r" : "2\n");
   ASSERT_TRUE(session.waitForOutputContaining(prompt));
   ASSERT_TRUE(session.suspendAndContinueAtAKey());
   session.sendKeys("eq");
   EXPECT_EQ(session.waitForEnd().code, 0);
-  std::string notes;
-  for (int change = 0; change < 4; ++change) {  // key mode, own at the stop, key again, own at the end
-    notes += "mode change: signals blocked\n";
-  }
-  EXPECT_EQ(session.errorOutput(), notes);
+  // Key mode, its own at the stop, key mode again, its own at the end.
+  EXPECT_EQ(session.errorOutput(), blocked + blocked + blocked + blocked);
+}
+
+// The run that ends at once when the reader of standard output has gone restores the terminal
+// in the same way.
+TEST(ModeChangeAtExit, HappensWithTheGuardedSignalsBlocked) {
+  PtySession::Options options;
+  options.ignoredSignals = {SIGPIPE};
+  PtySession session({PAIRTABLE}, probed(options));
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.closeOutput();
+  session.sendKeys("p");
+  EXPECT_EQ(session.waitForEnd().code, 1);
+  EXPECT_EQ(session.errorOutput(),
+            blocked + "pairtable: cannot write standard output: Broken pipe\n" + blocked);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardInput, ModeChange,

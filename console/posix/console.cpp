@@ -156,12 +156,18 @@ ConsoleSession::~ConsoleSession() {
 }
 
 // A run that ends by exit, as when the reader of standard output has gone, leaves the terminal
-// with its own settings too.
+// with its own settings too: changed as switchTo does, but with nothing more written.
 void ConsoleSession::restoreAtExit() {
-  const ConsoleSession* const session = activeSession.load();
-  if (session != nullptr && session->activeMode == keyMode) {
-    session->applySettings(ownMode);
+  ConsoleSession* const session = activeSession.load();
+  if (session == nullptr || session->activeMode != keyMode) {
+    return;
   }
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &session->guardedSet, &before);
+  if (session->applySettings(ownMode)) {
+    session->activeMode = ownMode;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.

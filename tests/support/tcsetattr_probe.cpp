@@ -1,7 +1,7 @@
 // Loaded into the program (LD_PRELOAD) by the test of the terminal's mode changes: before each
 // change of the terminal's settings it notes on standard error whether the signals that restore
-// the terminal were all blocked, as they must be so that no handler sees the settings and the
-// program's note of them disagree.
+// the terminal (those not ignored) were all blocked, as they must be so that no handler sees the
+// settings and the program's note of them disagree.
 #include <dlfcn.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,7 +33,10 @@ extern "C" int tcsetattr(int descriptor, int when, const termios* settings) {
   sigprocmask(SIG_BLOCK, nullptr, &blocked);
   bool all = true;
   for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGSEGV, SIGABRT}) {
-    all = all && sigismember(&blocked, signal) == 1;
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    const bool ignored = action.sa_handler == SIG_IGN;  // then it needs no guard
+    all = all && (ignored || sigismember(&blocked, signal) == 1);
   }
   note(all ? "mode change: signals blocked\n" : "mode change: a signal not blocked\n");
   return real(descriptor, when, settings);
