@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "key_codes.h"
 #include "key_decoder.h"
+#include "support/key_script.h"
 
 namespace {
 
@@ -25,27 +27,16 @@ void expect(bool ok) {
 
 }  // namespace
 
-// Two bytes 0xFE 0xFE stand for a quiet moment; every other byte is pushed as it is.
+// The input is a key script: bytes, and pauses of any length.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KeyDecoder decoder;
   std::size_t keys = 0;
-  std::size_t pushed = 0;
-  const auto take = [&](std::optional<int> key) {
-    for (; key; key = decoder.takePending()) {
-      expect(documented(*key));
-      ++keys;
-    }
+  const auto take = [&](int key) {
+    expect(documented(key));
+    ++keys;
   };
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0xFE && i + 1 < size && data[i + 1] == 0xFE) {
-      take(decoder.quiet());
-      ++i;
-      continue;
-    }
-    take(decoder.push(data[i]));
-    ++pushed;
-  }
-  take(decoder.quiet());
+  const std::size_t pushed = keyScript::play(decoder, std::span(data, size), take);
+  keyScript::play(decoder, keyScript::quiet, take);
   expect(!decoder.midKey());
   expect(keys <= pushed);  // every key is made of at least one byte
   expect(pushed == 0 || keys > 0);

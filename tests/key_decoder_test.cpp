@@ -3,39 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "key_codes.h"
 #include "support/case_name.h"
+#include "support/key_script.h"
 
 namespace {
 
-// A quiet moment between bytes, as the reader reports when nothing more arrives in time.
+// A pause of that many milliseconds between bytes, in which nothing arrives.
+std::string pause(int milliseconds) {
+  return {static_cast<char>(keyScript::pauseMark), static_cast<char>(keyScript::pauseMark),
+          static_cast<char>(milliseconds)};
+}
 
-const std::string quiet = "\xFF\xFF";  // two marks: a quiet moment; one alone is the byte 0xFF
+const std::string quiet = pause(KeyDecoder::escapeDelayMs);
 
-// Feeds the bytes, a quiet moment at the end, and gives every key in order.
+// Feeds the bytes and pauses, then waits out the delay, and gives every key in order.
 std::vector<int> decode(const std::string& input) {
   KeyDecoder decoder;
   std::vector<int> keys;
-  const auto take = [&](std::optional<int> key) {
-    if (key) {
-      keys.push_back(*key);
-    }
-    if (const auto pending = decoder.takePending()) {
-      keys.push_back(*pending);
-    }
-  };
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input.compare(i, quiet.size(), quiet) == 0) {
-      take(decoder.quiet());
-      ++i;
-      continue;
-    }
-    take(decoder.push(static_cast<std::uint8_t>(input[i])));
-  }
-  take(decoder.quiet());
+  const auto take = [&](int key) { keys.push_back(key); };
+  keyScript::play(decoder, input, take);
+  keyScript::play(decoder, keyScript::quiet, take);
   EXPECT_FALSE(decoder.midKey());
   return keys;
 }
@@ -72,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alt+enter", esc + "\r", {key::alt(key::enter)}},
         Case{"alt+[ alone", esc + "[", {key::alt('[')}}, Case{"alt+O alone", esc + "O", {key::alt('O')}},
         Case{"alt+e acute", esc + "\xC3\xA9", {key::alt(0xE9)}},
+        // The Escape delay: pauses since the last byte add up; a byte starts the count again.
+        Case{"a pause just short of the delay", esc + "[" + pause(49) + "A", {key::up}},
+        Case{"a pause of nothing", esc + pause(0) + "[A", {key::up}},
+        Case{"a pause after each byte", esc + pause(40) + "[" + pause(40) + "A", {key::up}},
+        Case{"pauses that add up to the delay", esc + pause(30) + pause(20) + "a", {key::escape, 'a'}},
+        Case{"a pause of the delay inside a sequence", esc + "[" + quiet + "A", {key::alt('['), 'A'}},
+        Case{"a pause far past the delay", esc + pause(255) + "x", {key::escape, 'x'}},
+        Case{"a pause between plain keys", "a" + pause(49) + esc + pause(1) + "b", {'a', key::alt('b')}},
         // Cursor keys, CSI and SS3 forms.
         Case{"csi arrows",
              esc + "[A" + esc + "[B" + esc + "[C" + esc + "[D",
@@ -107,11 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown final", esc + "[5Z" + esc + "[Z", {key::unknownKey, key::unknownKey}},
         Case{"private parameters", esc + "[?25h", {key::unknownKey}},
         Case{"intermediate byte", esc + "[1 q", {key::unknownKey}},
+        Case{"an intermediate byte stays with its sequence",
+             esc + "[1 q" + esc + "[A",
+             {key::unknownKey, key::up}},
+        Case{"intermediate byte cut off by quiet", esc + "[ " + quiet, {key::unknownKey}},
+        Case{"bracket after parameters is a final byte", esc + "[1[A", {key::unknownKey, 'A'}},
+        Case{"parameters too long to name a key", esc + "[3;1234567890123456~", {key::unknownKey}},
+        Case{"a number past 32 bits", esc + "[4294967299~", {key::unknownKey}},
+        Case{"private cursor key", esc + "[?A", {key::unknownKey}},
+        Case{"cursor keys take no count", esc + "[2A" + esc + "[2H", {key::unknownKey, key::unknownKey}},
         Case{"very long parameters", esc + "[" + std::string(40, '1') + "~x", {key::unknownKey, 'x'}},
         Case{"a number too large for any key",
              esc + "[999999999999999~" + esc + "[0000000000003~",
              {key::unknownKey, key::del}},
         Case{"unknown ss3", esc + "Oz", {key::unknownKey}},
+        Case{"ss3 modifier cut off by quiet", esc + "O5" + quiet, {key::unknownKey}},
+        Case{"f1 ss3 with a modifier", esc + "O5P", {key::function(1)}},
         Case{"csi cut off by quiet", esc + "[12", {key::unknownKey}},
         Case{"csi broken by a control", esc + "[12\r", {key::unknownKey, key::enter}},
         Case{"csi broken by escape", esc + "[1" + esc + "[A", {key::unknownKey, key::up}},
@@ -132,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
              "\xF4\x90\x80\x80",
              {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
         Case{"invalid lead bytes", "\xF5\xFF", {key::invalidCharacter, key::invalidCharacter}},
+        Case{"invalid lead byte before continuations",
+             "\xF5\x80\x80\x80",
+             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
         Case{"truncated then ascii", "\xE2\x82z", {key::invalidCharacter, 'z'}},
         Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::invalidCharacter, 'z'}},
         Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidCharacter, key::up}},
@@ -147,7 +161,20 @@ TEST(KeyDecoder, WaitsForTheRestOfAKey) {
   EXPECT_EQ(decoder.push('['), std::nullopt);
   EXPECT_EQ(decoder.push('A'), key::up);
   EXPECT_FALSE(decoder.midKey());
-  EXPECT_EQ(decoder.quiet(), std::nullopt);
+  EXPECT_EQ(decoder.timePassed(KeyDecoder::escapeDelayMs), std::nullopt);
+}
+
+// Waits as the reader measures them, which a clock set back or a very long wait could give.
+TEST(KeyDecoder, TakesAnyLengthOfWait) {
+  KeyDecoder decoder;
+  decoder.push(0x1B);
+  EXPECT_EQ(decoder.timePassed(-1000), std::nullopt);
+  EXPECT_EQ(decoder.timePassed(KeyDecoder::escapeDelayMs - 1), std::nullopt);
+  EXPECT_EQ(decoder.timePassed(1), key::escape);
+  decoder.push(0x1B);
+  EXPECT_EQ(decoder.timePassed(1), std::nullopt);
+  EXPECT_EQ(decoder.timePassed(std::numeric_limits<int>::max()), key::escape);
+  EXPECT_FALSE(decoder.midKey());
 }
 
 TEST(KeyCodes, OnlyCharactersArePrintable) {

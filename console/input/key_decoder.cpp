@@ -72,6 +72,7 @@ int tildeKey(int number) {
 }  // namespace
 
 std::optional<int> KeyDecoder::push(std::uint8_t byte) {
+  waitedMs = 0;
   switch (state) {
     case State::ground:
       return fromGround(byte);
@@ -87,6 +88,11 @@ std::optional<int> KeyDecoder::push(std::uint8_t byte) {
       return inUtf8(byte);
   }
   return std::nullopt;
+}
+
+std::optional<int> KeyDecoder::timePassed(int milliseconds) {
+  waitedMs = std::clamp(milliseconds, 0, escapeDelayMs - waitedMs) + waitedMs;
+  return waitedMs < escapeDelayMs ? std::nullopt : quiet();
 }
 
 std::optional<int> KeyDecoder::quiet() {

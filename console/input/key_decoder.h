@@ -5,18 +5,26 @@
 #include <cstdint>
 #include <optional>
 
-// Turns the bytes a terminal sends into keys. It does no input of its own: the reader pushes
-// bytes one at a time and says when the line went quiet, so every case can be tested from a table.
+// Turns the bytes a terminal sends into keys. It does no input of its own, nor keeps a clock: the
+// reader pushes bytes one at a time and says how long it then waited in vain, so every case, the
+// timing included, can be tested from a table.
 //
 // Plain bytes, whole UTF-8 characters, CSI (ESC [ ... final) and SS3 (ESC O x) sequences and
 // Alt+key (ESC then a character) each give one key. Escape alone is only known once nothing
-// follows it for a while, which the reader reports with quiet(). A byte that cannot continue the
-// sequence in progress ends that sequence as one key and starts the next, never losing a byte.
+// follows it for escapeDelayMs. A byte that cannot continue the sequence in progress ends that
+// sequence as one key and starts the next, never losing a byte.
 class KeyDecoder {
  public:
+  // How long a key's bytes may be apart. Past it, an Escape is the Escape key itself. Long
+  // enough for a sequence sent over a slow link, short enough not to be felt.
+  static constexpr int escapeDelayMs = 50;
+
   // Takes the next byte; gives a key if this byte completes one.
   std::optional<int> push(std::uint8_t byte);
-  // Nothing more arrived: ends the key in progress, if any.
+  // The reader waited this long since the last byte and nothing came: once the waits since that
+  // byte add up to the delay, ends the key in progress, if any.
+  std::optional<int> timePassed(int milliseconds);
+  // Ends the key in progress, if any, as the delay's end does.
   std::optional<int> quiet();
   // A key the last push completed besides the one it gave, to hand out before reading further.
   std::optional<int> takePending();
@@ -40,6 +48,7 @@ class KeyDecoder {
 
   State state = State::ground;
   std::optional<int> pending;
+  int waitedMs = 0;  // since the last byte, held at the delay
 
   // CSI and SS3 parameters, kept only as far as they identify a key.
   std::array<char, 16> parameters{};
