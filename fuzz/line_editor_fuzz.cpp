@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "key_decoder.h"
 #include "line_editor.h"
+#include "support/key_script.h"
 
 namespace {
 
@@ -93,49 +95,40 @@ class Row {
 
 }  // namespace
 
-// Two bytes 0xFE 0xFE stand for a quiet moment, as in the key decoder's fuzzer.
+// The input is a key script, as the key decoder's fuzzer takes it: bytes, and pauses of any length.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KeyDecoder decoder;
   LineEditor editor;
   Row row;
-  const auto take = [&](std::optional<int> key) {
-    for (; key; key = decoder.takePending()) {
-      const std::string before(row.line());
-      const LineEditor::Outcome outcome = editor.take(*key);
-      const std::string_view echo = editor.echo();
-      expect(isCleanText(editor.line()));
-      expect(editor.line().size() <= LineEditor::room);
-      row.play(echo);
-      switch (outcome) {
-        case LineEditor::Outcome::editing:
-          expect(row.line() == editor.line());
-          break;
-        case LineEditor::Outcome::line:
-          expect(echo.ends_with('\n') && editor.line() == before);
-          break;
-        case LineEditor::Outcome::text:
-          expect(echo.empty() && !editor.line().empty() && editor.line() == row.line());
-          row.startLineHere();
-          break;
-        case LineEditor::Outcome::endOfInput:
-          expect(echo.empty() && before.empty());
-          break;
-      }
-      for (const char ch : echo) {
-        const auto byte = static_cast<unsigned char>(ch);
-        expect(byte >= 0x20 || ch == '\b' || ch == '\n');
-        expect(byte != 0x7F);
-      }
+  const auto take = [&](int key) {
+    const std::string before(row.line());
+    const LineEditor::Outcome outcome = editor.take(key);
+    const std::string_view echo = editor.echo();
+    expect(isCleanText(editor.line()));
+    expect(editor.line().size() <= LineEditor::room);
+    row.play(echo);
+    switch (outcome) {
+      case LineEditor::Outcome::editing:
+        expect(row.line() == editor.line());
+        break;
+      case LineEditor::Outcome::line:
+        expect(echo.ends_with('\n') && editor.line() == before);
+        break;
+      case LineEditor::Outcome::text:
+        expect(echo.empty() && !editor.line().empty() && editor.line() == row.line());
+        row.startLineHere();
+        break;
+      case LineEditor::Outcome::endOfInput:
+        expect(echo.empty() && before.empty());
+        break;
+    }
+    for (const char ch : echo) {
+      const auto byte = static_cast<unsigned char>(ch);
+      expect(byte >= 0x20 || ch == '\b' || ch == '\n');
+      expect(byte != 0x7F);
     }
   };
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0xFE && i + 1 < size && data[i + 1] == 0xFE) {
-      take(decoder.quiet());
-      ++i;
-      continue;
-    }
-    take(decoder.push(data[i]));
-  }
-  take(decoder.quiet());
+  keyScript::play(decoder, std::span(data, size), take);
+  keyScript::play(decoder, keyScript::quiet, take);
   return 0;
 }

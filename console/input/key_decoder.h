@@ -24,8 +24,6 @@ class KeyDecoder {
   // The reader waited this long since the last byte and nothing came: once the waits since that
   // byte add up to the delay, ends the key in progress, if any.
   std::optional<int> timePassed(int milliseconds);
-  // Ends the key in progress, if any, as the delay's end does.
-  std::optional<int> quiet();
   // A key the last push completed besides the one it gave, to hand out before reading further.
   std::optional<int> takePending();
   // Whether a key has begun and awaits more bytes.
@@ -33,6 +31,9 @@ class KeyDecoder {
 
  private:
   enum class State : std::uint8_t { ground, escape, csi, linuxFunction, ss3, utf8 };
+
+  // Ends the key in progress, if any, as the delay's end does.
+  std::optional<int> quiet();
 
   std::optional<int> fromGround(std::uint8_t byte);
   std::optional<int> inEscape(std::uint8_t byte);

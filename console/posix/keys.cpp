@@ -10,14 +10,6 @@
 #include "output.h"
 #include "utf8.h"
 
-namespace {
-
-// How long a key's bytes may be apart. Past it, an Escape is the Escape key itself. Long
-// enough for a sequence sent over a slow link, short enough not to be felt.
-constexpr suseconds_t escapeDelayMicroseconds = 50'000;
-
-}  // namespace
-
 // Waits until the console has a byte (or has hung up: the read tells which); briefly: for at
 // most the Escape delay. A stop and continue meanwhile shows the line being typed again. select()
 // rather than poll(), which does not work on terminal devices on macOS.
@@ -33,7 +25,7 @@ ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(console, &readable);
-    timeval delay{0, escapeDelayMicroseconds};
+    timeval delay{0, suseconds_t{KeyDecoder::escapeDelayMs} * 1000};
     const int ready = select(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr);
     if (ready > 0) {
       return Wait::byte;
@@ -60,7 +52,7 @@ int ConsoleSession::nextKey() {
       return key::closed;
     }
     if (wait == Wait::quiet) {
-      if (const auto key = decoder.quiet()) {
+      if (const auto key = decoder.timePassed(KeyDecoder::escapeDelayMs)) {
         return *key;
       }
       continue;
