@@ -3,10 +3,10 @@
 
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "key_codes.h"
+#include "key_decoder.h"
 #include "support/case_name.h"
 #include "support/first_prompt.h"
 #include "support/menu_texts.h"
@@ -63,18 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ctrl-y", "\x19", 0x19, ""}, KeyCase{"ctrl-t", "\x14", 0x14, ""}),
     CaseName());
 
-// The bytes of one key may come apart, as over a slow link: within the Escape delay they are
-// still one key.
-TEST(KeyReadTiming, AnEscapeSequenceSplitByAShortPauseIsOneKey) {
+// How the bytes of one key may come apart is the decoder's to tell, and its table tests it; here,
+// that the reader waits out the delay: not before it has passed is an Escape the Escape key.
+TEST(KeyReadTiming, AnEscapeAloneIsTheEscapeKeyOnceTheDelayHasPassed) {
   PtySession session({KEY_PROBE, "e", "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
   ASSERT_TRUE(session.waitForKeyMode());
-  session.sendKeys("\x1B[");
-  std::this_thread::sleep_for(15ms);
-  session.sendKeys("A");
-  ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::up) + "ready\n"));
-  session.sendKeys("z");
-  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::up) + "ready\n" + line('z')));
+  const auto sent = PtySession::Clock::now();
+  session.sendKeys("\x1B");
+  ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::escape) + "ready\n"));
+  EXPECT_GE(PtySession::Clock::now() - sent, std::chrono::milliseconds(KeyDecoder::escapeDelayMs));
+  session.sendKeys("[A");  // after the Escape key, these are keys of their own
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::escape) + "ready\n" + line('[')));
 }
 
 // The Escape delay is 50 ms: well within a fifth of a second, a lone Escape is a key.
