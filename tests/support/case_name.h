@@ -6,15 +6,22 @@
 #include <string>
 
 // Names a parameterised case from its label, so that its name reads well and stays the same on
-// every build: "ctrl-c at a key" becomes ctrl_c_at_a_key.
+// every build: "ctrl-c at a key" becomes ctrl_c_at_a_key. A sign that begins a word is spelled
+// out, so that inputs that differ only by it keep their names apart: "beta -7" becomes
+// beta_minus7, "plus +5" plus_plus5.
 inline std::string nameFromLabel(const std::string& label) {
   std::string name;
+  bool wordStart = true;
   for (const char ch : label) {
-    if (std::isalnum(static_cast<unsigned char>(ch)) != 0) {
+    const bool alphanumeric = std::isalnum(static_cast<unsigned char>(ch)) != 0;
+    if (alphanumeric) {
       name += ch;
+    } else if (wordStart && (ch == '-' || ch == '+')) {
+      name += ch == '-' ? "minus" : "plus";
     } else if (!name.empty() && name.back() != '_') {
       name += '_';
     }
+    wordStart = !alphanumeric && std::isspace(static_cast<unsigned char>(ch)) != 0;
   }
   while (!name.empty() && name.back() == '_') {
     name.pop_back();
