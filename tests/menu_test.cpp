@@ -198,7 +198,7 @@ TEST(MenuEcho, ShowsCommandKeysAndAnswersOnTheTerminal) {
     session.sendKeys(step.key);
     ASSERT_TRUE(session.waitForOutput(before + step.shows));
   }
-  EXPECT_EQ(session.terminalOutput(), "xgqcn");
+  EXPECT_TRUE(session.waitForTerminalOutput("xgqcn"));
 }
 
 TEST(MenuWithoutConsole, EndsWithStatusOneInsteadOfHanging) {

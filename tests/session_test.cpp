@@ -97,7 +97,7 @@ TEST(KeysTypedAhead, DuringALineWaitOnAPipeStayKeys) {
   session.sendInput("k 5\n");
   expected += prompt + "\n" + inputError + prompt + "\n" + inputError + prompt + "\nk = 5\n\n" + prompt;
   EXPECT_TRUE(session.waitForOutput(expected));
-  EXPECT_EQ(session.terminalOutput(), "sxp");
+  EXPECT_TRUE(session.waitForTerminalOutput("sxp"));
 }
 
 TEST(KeysTypedAhead, AfterExitTheFinalKeyNeverShows) {

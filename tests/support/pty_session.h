@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ class PtySession {
   // saying what it waited for and what came, when they differ or nothing more comes in time.
   testing::AssertionResult waitForOutput(std::string_view expected,
                                          std::chrono::milliseconds timeout = defaultTimeout);
+  // The same for what the program wrote to the terminal, which comes by a way of its own: output
+  // that has arrived says nothing of the echo of the key before it.
+  testing::AssertionResult waitForTerminalOutput(std::string_view expected,
+                                                 std::chrono::milliseconds timeout = defaultTimeout);
   // Waits until standard output is one of the candidates; gives its index, or none when it
   // became none of them in time.
   std::optional<std::size_t> waitForOneOf(const std::vector<std::string>& candidates,
@@ -101,11 +106,16 @@ class PtySession {
   [[nodiscard]] const termios& initialSettings() const { return initial; }
   // The program's pid.
   [[nodiscard]] pid_t pid() const { return job; }
+  // The signals the program holds back right now, as the kernel reports them (Linux only); none
+  // if it cannot tell.
+  [[nodiscard]] std::optional<sigset_t> blockedSignals() const;
 
  private:
   // Moves whatever has arrived into the buffers, waiting at most until deadline for something.
   void collect(Clock::time_point deadline);
   void reap(bool wait);
+  testing::AssertionResult waitForText(const std::string& text, std::string_view expected, const char* what,
+                                       std::chrono::milliseconds timeout);
 
   int master = -1;
   int slave = -1;

@@ -7,21 +7,31 @@
 
 testing::AssertionResult PtySession::waitForOutput(std::string_view expected,
                                                    std::chrono::milliseconds timeout) {
+  return waitForText(stdoutText, expected, "standard output", timeout);
+}
+
+testing::AssertionResult PtySession::waitForTerminalOutput(std::string_view expected,
+                                                           std::chrono::milliseconds timeout) {
+  return waitForText(terminalText, expected, "the terminal's output", timeout);
+}
+
+testing::AssertionResult PtySession::waitForText(const std::string& text, std::string_view expected,
+                                                 const char* what, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (stdoutText.size() < expected.size() && Clock::now() < deadline) {
+  while (text.size() < expected.size() && Clock::now() < deadline) {
     collect(deadline);
     if (!ending) {
       reap(false);
-    } else if (stdoutReader < 0 && !options.stdoutToTerminal) {
+    } else if (&text == &stdoutText && stdoutReader < 0 && !options.stdoutToTerminal) {
       break;  // ended and fully read: nothing more can come
     }
   }
-  if (stdoutText == expected) {
+  if (text == expected) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "waited for standard output\n  \"" << visible(expected)
-                                     << "\"\nbut it was\n  \"" << visible(stdoutText)
-                                     << "\"\nstandard error: \"" << visible(stderrText) << "\"";
+  return testing::AssertionFailure() << "waited for " << what << "\n  \"" << visible(expected)
+                                     << "\"\nbut it was\n  \"" << visible(text) << "\"\nstandard error: \""
+                                     << visible(stderrText) << "\"";
 }
 
 std::optional<std::size_t> PtySession::waitForOneOf(const std::vector<std::string>& candidates,
