@@ -301,4 +301,24 @@ TEST(TwoSignalsTogether, SigtermAndCtrlZNeverLeaveKeyMode) {
   }
 }
 
+// What TwoSignalsTogether meets only by chance, checked at a set point: Ctrl-Z's handler holds
+// the program stopped inside it, where every other guarded signal must be held back. One sent
+// meanwhile acts once the handler has finished, the terminal in its own settings again.
+TEST(TwoSignalsTogether, EachHandlerHoldsBackTheOthers) {
+  PtySession session({PAIRTABLE}, optionsFor(Wait::forKey));
+  bringTo(session, Wait::forKey);
+  session.sendKeys("\x1A");
+  ASSERT_TRUE(session.waitForStop());
+  const std::optional<sigset_t> blocked = session.blockedSignals();
+  ASSERT_TRUE(blocked.has_value());
+  for (const FatalSignal& signal : fatalSignals()) {
+    EXPECT_EQ(sigismember(&*blocked, signal.number), 1) << signal.name << " not held back";
+  }
+  session.sendSignal(SIGTERM);
+  session.sendSignal(SIGCONT);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_EQ(end.signal, SIGTERM);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
 }  // namespace

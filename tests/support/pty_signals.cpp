@@ -1,5 +1,7 @@
 // PtySession's checks of how the program meets a signal.
 #include <csignal>
+#include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "pty_session.h"
@@ -40,4 +42,23 @@ testing::AssertionResult PtySession::suspendAndContinueAtAKey() {
     return testing::AssertionFailure() << "continued without key mode";
   }
   return testing::AssertionSuccess();
+}
+
+std::optional<sigset_t> PtySession::blockedSignals() const {
+  std::ifstream status("/proc/" + std::to_string(job) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) {
+      // A hexadecimal mask: bit n-1 for signal n.
+      const std::uint64_t mask = std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      for (int signal = 1; signal <= 64; ++signal) {
+        if ((mask >> static_cast<unsigned>(signal - 1) & 1U) != 0 && signal < NSIG) {
+          sigaddset(&blocked, signal);
+        }
+      }
+      return blocked;
+    }
+  }
+  return std::nullopt;
 }
