@@ -48,8 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
             "short help", {"-h"}, 0, "usage: pairtable [-h | --help | --version]\n\nKeeps a table", ""},
         ArgumentCase{"unknown option", {"-x"}, 2, "", "pairtable: unexpected argument '-x'" + usageError},
         ArgumentCase{"a word", {"table"}, 2, "", "pairtable: unexpected argument 'table'" + usageError},
+        ArgumentCase{"an unknown long option",
+                     {"--verbose"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument '--verbose'" + usageError},
         ArgumentCase{
             "one too many", {"--version", "now"}, 2, "", "pairtable: unexpected argument 'now'" + usageError},
+        ArgumentCase{"one too many after help",
+                     {"--help", "extra"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument 'extra'" + usageError},
         ArgumentCase{
             "one too many after -h", {"-h", "-h"}, 2, "", "pairtable: unexpected argument '-h'" + usageError},
         ArgumentCase{
