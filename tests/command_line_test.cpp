@@ -66,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
             "a long form of -h", {"-help"}, 2, "", "pairtable: unexpected argument '-help'" + usageError}),
     CaseName());
 
+// The answer is the run's whole output: when it cannot be written, the run failed.
+TEST(CommandLineAnswer, ThatCannotBeWrittenEndsWithStatusOne) {
+  PtySession::Options options;
+  options.stdoutFile = "/dev/full";
+  PtySession session({PAIRTABLE, "--version"}, options);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: No space left on device\n");
+}
+
 TEST(CommandLineHelp, NamesEveryKeyAndTheManual) {
   PtySession session({PAIRTABLE, "--help"});
   ASSERT_EQ(session.waitForEnd().code, 0);

@@ -56,6 +56,23 @@ TEST(FailedWrites, AFullDeviceIsReportedOnceWithStatusOne) {
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 
+// The first failure is the one to tell of: here a full disk, not the hang-up that follows.
+TEST(FailedWrites, TheFirstErrorIsTheOneReported) {
+  PtySession::Options options;
+  options.stdoutFile = "/dev/full";
+  options.ignoredSignals = {SIGHUP};  // the failed read itself ends the run
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForKeyMode());  // the prompt before it has failed to show
+  session.hangUp();
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(),
+            "pairtable: cannot read keys from the console\n"
+            "pairtable: cannot write standard output: No space left on device\n");
+}
+
 // A standard stream closed by the caller stays closed: the console never takes its place.
 TEST(ClosedStandardStreams, WithOutputClosedEveryWriteFailsAndNoneReachesTheTerminal) {
   PtySession session({"/bin/sh", "-c", "exec \"$0\" >&-", PAIRTABLE});
