@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -271,6 +272,58 @@ TEST(PairArrayGrowth, ManyAddSlotsAskForStorageLogarithmicallyOften) {
   }
 }
 
+// Doubling from nothing: storage for 1, 2, then 4 slots, which the fourth slot already has.
+TEST(PairArrayGrowth, TheFourthSlotFromNothingNeedsNoNewStorage) {
+  Table table(0);
+  for (int call = 1; call <= 4; ++call) {
+    const long before = failingSlotMemory::requestsMade();
+    table->addSlot(*table);
+    EXPECT_EQ(table->getCapacity(), call);
+    EXPECT_EQ(failingSlotMemory::requestsMade() - before, call <= 3 ? 1 : 0) << "call " << call;
+  }
+}
+
+// The storage a table fills is always storage it holds, however it came by its capacity.
+TEST(PairArrayGrowth, CapacityNeverExceedsTheStorageHeld) {
+  Table table(10, {{"old", 1}});
+  const Table source(2, {{"a", 1}, {"b", 2}});
+  ASSERT_TRUE(table->assign(*source));
+  const long before = failingSlotMemory::requestsMade();
+  Entries expected = {{"a", 1}, {"b", 2}};
+  while (table->getCapacity() <= 10) {
+    table->addSlot(*table);
+    ASSERT_LE(std::size_t(table->getCapacity()), failingSlotMemory::slotsHeld(table->pairs().data()))
+        << "capacity " << table->getCapacity();
+    const std::string name = "n" + std::to_string(table->getCapacity());
+    ASSERT_EQ(table->insert(name.c_str(), table->getCapacity()), PairArray::pairAppended);
+    expected.emplace_back(name, table->getCapacity());
+  }
+  EXPECT_GT(failingSlotMemory::requestsMade() - before, 0) << "grown past what the storage held";
+  EXPECT_EQ(entriesOf(*table), expected);
+}
+
+// The largest capacity has no room above it: an added slot changes nothing, and asks for nothing.
+TEST(PairArrayGrowth, AddSlotAtTheLargestCapacityKeepsIt) {
+  constexpr std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+  if (!failingSlotMemory::mapLazily(true)) {  // about 50 GiB of address space, none of it touched
+    GTEST_SKIP() << "no lazily mapped storage here";
+  }
+  {
+    Table table(largest, {{"a", 1}});
+    failingSlotMemory::mapLazily(false);
+    ASSERT_EQ(table->getCapacity(), largest) << "the storage could not be had";
+    Table small(1);
+    const long before = failingSlotMemory::requestsMade();
+    table->addSlot(*table);
+    EXPECT_EQ(table->getCapacity(), largest);
+    small->addSlot(*table);
+    EXPECT_EQ(small->getCapacity(), 1);
+    EXPECT_EQ(failingSlotMemory::requestsMade() - before, 0);
+    EXPECT_EQ(entriesOf(*table), (Entries{{"a", 1}}));
+  }
+  failingSlotMemory::mapLazily(false);
+}
+
 TEST(PairArrayGrowth, AddSlotFromSmallerSourceNeverDropsBelowCount) {
   Table table(3, {{"a", 1}, {"b", 2}, {"c", 3}});
   const Table small(0);
@@ -348,6 +401,84 @@ TEST(PairArrayNames, ALongerOrShorterNameNeverMatches) {
   EXPECT_EQ(table->valueByName(""), 3);
   std::int32_t value = 0;
   EXPECT_FALSE(table->get("abcdefghijklmnopqrstuvwxyz", value));
+}
+
+// A pair whose listing entry ("name = value" and two line ends) is length bytes long, 10 to 36,
+// with a name of its own: the index in letters, at least three of them.
+std::pair<std::string, std::int32_t> entryOfLength(std::size_t length, std::size_t index) {
+  const std::size_t digits = std::min<std::size_t>(11, length - 8);
+  std::int32_t value = 5;
+  if (digits == 11) {
+    value = -1'000'000'000;
+  } else if (digits > 1) {
+    value = 1;
+    for (std::size_t d = 1; d < digits; ++d) {
+      value *= 10;
+    }
+  }
+  std::string name(length - 5 - digits, 'a');
+  for (auto at = name.rbegin(); index > 0 && at != name.rend(); ++at, index /= 26) {
+    *at = static_cast<char>('a' + index % 26);
+  }
+  return {name, value};
+}
+
+// Lists the entries and checks every byte, the listing's one flush, and that no slot storage
+// was asked for.
+void expectExactListing(const Entries& entries, const std::string& what) {
+  Table table(static_cast<std::int32_t>(entries.size()), entries);
+  ASSERT_EQ(table->getCount(), static_cast<std::int32_t>(entries.size())) << what;
+  std::string expected;
+  for (const auto& [name, value] : entries) {
+    expected += name + " = " + std::to_string(value) + "\n\n";
+  }
+  FlushCountingBuffer counter;
+  std::ostream out(&counter);
+  const long before = failingSlotMemory::requestsMade();
+  out << *table;
+  EXPECT_EQ(failingSlotMemory::requestsMade(), before) << what;
+  EXPECT_EQ(counter.flushes, 1) << what;
+  EXPECT_EQ(counter.str().size(), expected.size()) << what;
+  EXPECT_TRUE(counter.str() == expected) << what;
+}
+
+// Listings are gathered in pieces: every way the longest entries can fall against a piece's end,
+// as a first entry or two of every length shift them.
+TEST(PairArrayListing, EntriesOfTheLongestKindAtEveryOffset) {
+  constexpr std::size_t longest = maxNameLength + 3 + 11 + 2;  // the longest entry
+  for (std::size_t shift = longest; shift < 2 * longest; ++shift) {
+    Entries entries;
+    const std::size_t first = std::min(longest, shift - 10);
+    entries.push_back(entryOfLength(first, entries.size()));
+    entries.push_back(entryOfLength(shift - first, entries.size()));
+    while (entries.size() < 600) {  // past a piece of 16 KiB, and several of 4 KiB
+      entries.push_back(entryOfLength(longest, entries.size()));
+    }
+    expectExactListing(entries, "shift " + std::to_string(shift));
+  }
+}
+
+// Listings exactly as long as a piece of any likely size, the last entry the longest.
+TEST(PairArrayListing, ListingsThatEndExactlyOnAPieceBoundary) {
+  constexpr std::size_t longest = maxNameLength + 3 + 11 + 2;  // the longest entry
+  for (const std::size_t total :
+       {std::size_t{4096}, std::size_t{8192}, std::size_t{16384}, std::size_t{32768}, std::size_t{65536}}) {
+    Entries entries;
+    std::size_t left = total - longest;
+    while (left > 2 * longest) {
+      entries.push_back(entryOfLength(longest, entries.size()));
+      left -= longest;
+    }
+    entries.push_back(entryOfLength(left / 2, entries.size()));
+    entries.push_back(entryOfLength(left - left / 2, entries.size()));
+    entries.push_back(entryOfLength(longest, entries.size()));
+    std::size_t length = 0;
+    for (const auto& [name, value] : entries) {
+      length += name.size() + 3 + std::to_string(value).size() + 2;
+    }
+    ASSERT_EQ(length, total);
+    expectExactListing(entries, std::to_string(total) + " bytes");
+  }
 }
 
 TEST(PairArrayListing, FlushesOnceWhenComplete) {

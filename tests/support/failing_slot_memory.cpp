@@ -1,5 +1,10 @@
 #include "failing_slot_memory.h"
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,6 +18,73 @@ long refusedFrom = 0;  // 0: none
 bool refuseLater = false;
 std::size_t largestGranted = std::numeric_limits<std::size_t>::max();
 bool environmentRead = false;
+bool lazily = false;
+
+#if defined(_WIN32)
+// No lazily mapped storage here: the C library's is all there is.
+constexpr bool canMap = false;
+Pair* mapSlots(std::size_t /*n*/) { return nullptr; }
+Pair* remapSlots(Pair* /*slots*/, std::size_t /*from*/, std::size_t /*to*/) { return nullptr; }
+void unmapSlots(Pair* /*slots*/, std::size_t /*n*/) {}
+#else
+constexpr bool canMap = true;
+
+bool fits(std::size_t n) { return n <= std::numeric_limits<std::size_t>::max() / sizeof(Pair); }
+
+Pair* mapSlots(std::size_t n) {
+  if (!fits(n)) {
+    return nullptr;
+  }
+  void* mapped = mmap(nullptr, n * sizeof(Pair), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return mapped != MAP_FAILED ? static_cast<Pair*>(mapped) : nullptr;
+}
+
+Pair* remapSlots(Pair* slots, std::size_t from, std::size_t to) {
+  if (!fits(to)) {
+    return nullptr;
+  }
+  void* moved = mremap(slots, from * sizeof(Pair), to * sizeof(Pair), MREMAP_MAYMOVE);
+  return moved != MAP_FAILED ? static_cast<Pair*>(moved) : nullptr;
+}
+
+void unmapSlots(Pair* slots, std::size_t n) { munmap(slots, n * sizeof(Pair)); }
+#endif
+
+// The storage granted and not yet released; a fixed table, so that keeping it allocates nothing.
+struct Grant {
+  const Pair* slots = nullptr;
+  std::size_t count = 0;
+  bool mapped = false;
+};
+std::array<Grant, 64> grants{};
+
+Grant* grantOf(const Pair* slots) {
+  for (Grant& grant : grants) {
+    if (grant.slots == slots) {
+      return &grant;
+    }
+  }
+  return nullptr;
+}
+
+// Storage it cannot record is refused if mapped, since only the record tells how to give it back.
+Pair* record(Pair* slots, std::size_t count, bool mapped) {
+  Grant* const free = slots != nullptr ? grantOf(nullptr) : nullptr;
+  if (free != nullptr) {
+    *free = {slots, count, mapped};
+  } else if (slots != nullptr && mapped) {
+    unmapSlots(slots, count);
+    return nullptr;
+  }
+  return slots;
+}
+
+void forget(const Pair* slots) {
+  if (Grant* grant = grantOf(slots); grant != nullptr && slots != nullptr) {
+    *grant = {};
+  }
+}
 
 void readEnvironment() {
   if (environmentRead) {
@@ -49,12 +121,51 @@ void refuseAbove(std::size_t slots) { largestGranted = slots; }
 
 long requestsMade() { return requestCount; }
 
-}  // namespace failingSlotMemory
-
-Pair* obtainSlots(std::size_t n) noexcept { return granted(n) ? systemSlots::obtain(n) : nullptr; }
-
-Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {
-  return granted(n) ? systemSlots::resize(slots, n) : nullptr;
+bool mapLazily(bool on) {
+  lazily = on && canMap;
+  return lazily == on;
 }
 
-void releaseSlots(Pair* slots) noexcept { systemSlots::release(slots); }
+std::size_t slotsHeld(const Pair* slots) {
+  const Grant* grant = slots != nullptr ? grantOf(slots) : nullptr;
+  return grant != nullptr ? grant->count : 0;
+}
+
+}  // namespace failingSlotMemory
+
+Pair* obtainSlots(std::size_t n) noexcept {
+  if (!granted(n)) {
+    return nullptr;
+  }
+  return lazily ? record(mapSlots(n), n, true) : record(systemSlots::obtain(n), n, false);
+}
+
+Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {
+  if (!granted(n)) {
+    return nullptr;
+  }
+  const Grant* grant = slots != nullptr ? grantOf(slots) : nullptr;
+  const Grant old = grant != nullptr ? *grant : Grant{};
+  const bool mapped = slots != nullptr ? old.mapped : lazily;
+  Pair* moved = nullptr;
+  if (!mapped) {
+    moved = systemSlots::resize(slots, n);
+  } else {
+    moved = slots != nullptr ? remapSlots(slots, old.count, n) : mapSlots(n);
+  }
+  if (moved != nullptr) {
+    forget(slots);
+    record(moved, n, mapped);
+  }
+  return moved;
+}
+
+void releaseSlots(Pair* slots) noexcept {
+  const Grant* grant = slots != nullptr ? grantOf(slots) : nullptr;
+  if (grant != nullptr && grant->mapped) {
+    unmapSlots(slots, grant->count);
+  } else {
+    systemSlots::release(slots);
+  }
+  forget(slots);
+}

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+struct Pair;
+
 // Slot storage for test programs, linked in place of the real one, that refuses requests on
 // demand. Requests are counted from 1: each obtain and each resize is one.
 //
@@ -16,5 +18,11 @@ void refuse(long nth, bool andLater = false);
 void refuseAbove(std::size_t slots);
 // How many requests have been made so far.
 long requestsMade();
+// With on, grants storage from memory mapped without reserving it, which costs nothing until it
+// is touched: a table of the largest capacity can be had. Storage keeps the kind it was granted as.
+// False where there is no such storage.
+bool mapLazily(bool on);
+// How many slots the storage at slots holds, as last granted; 0 for any other address.
+std::size_t slotsHeld(const Pair* slots);
 
 }  // namespace failingSlotMemory
