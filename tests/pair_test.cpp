@@ -1,7 +1,9 @@
 #include "pair.h"
+#include "pair_format.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -143,8 +145,10 @@ TEST(PairOutputForm, WritesNameValueLineAndFlushes) {
     std::int32_t value;
     const char* line;
   };
-  for (const Case& c : {Case{"alpha", 42, "alpha = 42\n"}, Case{"b", -5, "b = -5\n"},
-                        Case{"min", -2147483647 - 1, "min = -2147483648\n"}}) {
+  for (const Case& c :
+       {Case{"alpha", 42, "alpha = 42\n"}, Case{"b", -5, "b = -5\n"},
+        Case{"min", -2147483647 - 1, "min = -2147483648\n"},
+        Case{"abcdefghijklmnopqrst", -2147483647 - 1, "abcdefghijklmnopqrst = -2147483648\n"}}) {
     FlushCountingBuffer buffer;
     std::ostream out(&buffer);
     Pair pair{};
@@ -155,6 +159,36 @@ TEST(PairOutputForm, WritesNameValueLineAndFlushes) {
     EXPECT_EQ(buffer.str(), c.line);
     EXPECT_EQ(buffer.flushes, 1);
   }
+}
+
+// The longest pair, a name of 20 characters and the value of most characters, in every shape the
+// listings write it, fits the room their writers set aside for each pair.
+TEST(PairOutputForm, TheLongestPairFitsItsRoomInEveryShape) {
+  Pair pair{};
+  pair.setName("abcdefghijklmnopqrst");
+  pair.setValue(-2147483647 - 1);
+  for (const PairShape& shape : {pairLine, listedPair, compactEntry}) {
+    std::array<char, pairRoom> room{};
+    char* const end = formatPair(room.data(), pair, shape);
+    ASSERT_LE(end, room.data() + room.size());
+    EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())),
+              "abcdefghijklmnopqrst" + std::string(shape.between) + "-2147483648" + std::string(shape.after));
+  }
+}
+
+// Input that ends in the middle of a word ends the stream as well as the word, so that whoever
+// reads next knows the input had ended.
+TEST(WordInput, EndingInsideAWordSetsEndOfFile) {
+  std::istringstream in("  word");
+  NameField field{};
+  EXPECT_EQ(readWord(in, field), WordRead::taken);
+  EXPECT_STREQ(field.data(), "word");
+  EXPECT_TRUE(in.eof());
+  EXPECT_FALSE(in.fail());
+
+  std::istringstream longer("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(readWord(longer, field), WordRead::refused);
+  EXPECT_TRUE(longer.eof());
 }
 
 }  // namespace
