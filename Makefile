@@ -8,7 +8,7 @@ SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.
 TIDY_SOURCES = $(filter-out fuzz/% console/windows/%,$(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 
-FUZZERS = key_decoder line_editor line_reads pair_array
+FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \

@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyEvents,
                                  EventCase{
                                      "held arrow repeats", {down(virtualKey::up, 0, 2)}, {key::up, key::up}},
                                  EventCase{"alt with a letter", {withAlt(down(vkB, 'b'))}, {key::alt('b')}},
+                                 EventCase{"alt with a lone low surrogate",
+                                           {withAlt(down(0, 0xDE00))},
+                                           {key::invalidCharacter}},
                                  EventCase{
                                      "alt with the numeric keypad",
                                      altNumpad({vkNumpad0, vkNumpad2, vkNumpad3, vkNumpad3}, u'\u00e9'),

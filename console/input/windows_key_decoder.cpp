@@ -120,5 +120,6 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
   if (!code) {
     return std::nullopt;
   }
-  return KeyPress{event.alt ? key::alt(*code) : *code, event.repeatCount};
+  const bool character = *code != key::invalidCharacter;  // half a character takes no Alt
+  return KeyPress{event.alt && character ? key::alt(*code) : *code, event.repeatCount};
 }
