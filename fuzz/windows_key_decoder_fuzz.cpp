@@ -2,31 +2,17 @@
 // the documented ranges, never a lone surrogate, and no more presses than the records carry.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "key_codes.h"
+#include "key_checks.h"
 #include "windows_key_decoder.h"
 
 namespace {
 
-bool documented(int code) {
-  const bool character = code >= 0 && code <= key::lastCodePoint && (code < 0xD800 || code > 0xDFFF);
-  const bool special =
-      (code >= key::up && code <= key::f12) || code == key::unknownKey || code == key::invalidCharacter;
-  const bool alt = code >= key::altBase && code <= key::altBase + key::lastCodePoint;
-  return character || special || alt;
-}
-
-void expect(bool ok) {
-  if (!ok) {
-    std::abort();
-  }
-}
-
 constexpr std::size_t recordSize = 5;
 
-// Five bytes a record: flags (key-down, Alt, Ctrl, enhanced, and whether the repeat count is 0),
-// the virtual-key code, the character's two bytes, and the repeat count.
+// Five bytes a record: flags (key-down, Alt, Ctrl, enhanced, a repeat count of 0, and three high
+// bits of the repeat count), the virtual-key code, the character's two bytes, and the repeat
+// count's low byte.
 KeyEvent recordFrom(const std::uint8_t* bytes) {
   KeyEvent event;
   event.keyDown = (bytes[0] & 1U) != 0;
