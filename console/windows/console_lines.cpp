@@ -12,7 +12,21 @@
 
 namespace {
 
+std::streambuf* ownBuffer = nullptr;  // std::cin's own, while ours is set
+
 class ConsoleLineBuffer : public std::streambuf {
+ public:
+  ConsoleLineBuffer() = default;
+  ~ConsoleLineBuffer() override {
+    if (ownBuffer != nullptr) {
+      std::cin.rdbuf(ownBuffer);  // an exit during the session: std::cin outlives this buffer
+    }
+  }
+  ConsoleLineBuffer(const ConsoleLineBuffer&) = delete;
+  ConsoleLineBuffer& operator=(const ConsoleLineBuffer&) = delete;
+  ConsoleLineBuffer(ConsoleLineBuffer&&) = delete;
+  ConsoleLineBuffer& operator=(ConsoleLineBuffer&&) = delete;
+
  protected:
   int_type underflow() override;
 
@@ -85,7 +99,6 @@ ConsoleLineBuffer::int_type ConsoleLineBuffer::underflow() {
 }
 
 ConsoleLineBuffer lines;
-std::streambuf* ownBuffer = nullptr;
 
 }  // namespace
 

@@ -124,7 +124,23 @@ bool deliver() {
   return true;
 }
 
+std::streambuf* ownBuffer = nullptr;  // std::cout's own, while ours is set
+
 class StandardOutputBuffer : public std::streambuf {
+ public:
+  StandardOutputBuffer() = default;
+  // An exit during the session destroys this buffer before std::cout's last flush: that flush
+  // then goes to std::cout's own.
+  ~StandardOutputBuffer() override {
+    if (ownBuffer != nullptr) {
+      std::cout.rdbuf(ownBuffer);
+    }
+  }
+  StandardOutputBuffer(const StandardOutputBuffer&) = delete;
+  StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
+  StandardOutputBuffer(StandardOutputBuffer&&) = delete;
+  StandardOutputBuffer& operator=(StandardOutputBuffer&&) = delete;
+
  protected:
   int_type overflow(int_type ch) override {
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
@@ -139,7 +155,6 @@ class StandardOutputBuffer : public std::streambuf {
 };
 
 StandardOutputBuffer buffer;
-std::streambuf* ownBuffer = nullptr;
 
 // Points standard output's descriptor at a temporary file that goes when it is closed.
 bool spoolToFile() {
