@@ -304,9 +304,14 @@ TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   session.sendKeys("3\r");
   std::size_t prompts = 1;
   ASSERT_TRUE(shown(session, prompt, prompts));
+  for (const char* character : {"é", "中", "😀"}) {  // keys of no command: each echoed whole
+    session.sendKeys(character);
+    ASSERT_TRUE(shown(session, prompt, ++prompts));
+  }
+  std::size_t sets = 0;
   for (const char* line : {"名前 2\r", "東京 3\r", "café 1\r"}) {
     session.sendKeys("s");
-    ASSERT_TRUE(shown(session, "oper vvoda", prompts));
+    ASSERT_TRUE(shown(session, "oper vvoda", ++sets));
     session.sendKeys(line);
     ASSERT_TRUE(shown(session, prompt, ++prompts));
   }
@@ -332,8 +337,9 @@ TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   modes += " " + key;  // up to the end; the mode after it is reported on its own
   EXPECT_EQ(report(),
             (reported(modes, "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" +
-                                 prompt + "s\noper vvoda名前 2\n" + prompt + "s\noper vvoda東京 3\n" +
-                                 prompt + "s\noper vvodacafé 1\n" + prompt +
+                                 prompt + "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" +
+                                 inputError + prompt + "s\noper vvoda名前 2\n" + prompt +
+                                 "s\noper vvoda東京 3\n" + prompt + "s\noper vvodacafé 1\n" + prompt +
                                  "p\n名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n" + prompt + "g\n" + getPrompt +
                                  "n\nEnter name = 東京\nValue = 3\n" + prompt + "g\n" + getPrompt +
                                  "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
