@@ -30,7 +30,7 @@ KeyEvent enhanced(KeyEvent event) {
 
 // Alt+0233 as a real console sends it: the keypad's records while Alt is held, then the
 // character on Alt's key-up.
-std::vector<KeyEvent> altNumpad(std::vector<std::uint16_t> keypad, char16_t character) {
+std::vector<KeyEvent> altNumpad(const std::vector<std::uint16_t>& keypad, char16_t character) {
   std::vector<KeyEvent> events{withAlt(down(virtualKey::menu))};
   for (const std::uint16_t vk : keypad) {
     events.push_back(withAlt(down(vk)));

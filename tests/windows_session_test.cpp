@@ -251,7 +251,7 @@ std::vector<std::string> altNumpad(const std::vector<std::string>& digits, const
   return records;
 }
 
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts) {
   std::vector<std::string> all;
   for (const auto& part : parts) {
     all.insert(all.end(), part.begin(), part.end());
