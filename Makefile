@@ -4,11 +4,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The sources git knows, or in a copy without git every source under the project's folders.
 SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
              find pairs console tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
-# The Windows layer is checked by the Windows build, which compiles it with warnings as errors.
-TIDY_SOURCES = $(filter-out fuzz/% console/windows/%,$(filter %.cpp,$(SOURCES)))
+# The Windows layer and its test tools are checked by the Windows build, which compiles them with
+# warnings as errors.
+TIDY_SOURCES = $(filter-out fuzz/% console/windows/% tests/windows/%,$(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 
-FUZZERS = key_decoder line_editor line_reads pair_array
+FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \

@@ -70,3 +70,7 @@ if(MSVC)
   target_compile_options(pairtable_build_options INTERFACE /utf-8)
   target_compile_definitions(pairtable_build_options INTERFACE _CRT_SECURE_NO_WARNINGS)
 endif()
+if(WIN32)
+  # windows.h without its min and max macros and the parts the console code never uses.
+  target_compile_definitions(pairtable_build_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()

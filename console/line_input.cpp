@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "byte_order_mark.h"
 #include "console.h"
 #include "messages.h"
 #include "output.h"
@@ -50,6 +51,7 @@ std::int32_t readCapacity() {
     std::cout << message::capacityPrompt << "\n";
     flushOutput();
     const LineRead reading("");  // the prompt ends its own line
+    skipByteOrderMark(std::cin);
     std::int32_t len = 0;
     if (std::cin >> len) {
       if (len >= 0 && PairArray::canHold(len)) {

@@ -2,30 +2,11 @@
 // its documented ranges, and leaves nothing half-read once the line has gone quiet.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
-#include "key_codes.h"
+#include "key_checks.h"
 #include "key_decoder.h"
 #include "support/key_script.h"
-
-namespace {
-
-bool documented(int code) {
-  const bool character = code >= 0 && code <= key::lastCodePoint && (code < 0xD800 || code > 0xDFFF);
-  const bool special =
-      (code >= key::up && code <= key::f12) || code == key::unknownKey || code == key::invalidCharacter;
-  const bool alt = code >= key::altBase && code <= key::altBase + key::lastCodePoint;
-  return character || special || alt;
-}
-
-void expect(bool ok) {
-  if (!ok) {
-    std::abort();
-  }
-}
-
-}  // namespace
 
 // The input is a key script: bytes, and pauses of any length.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

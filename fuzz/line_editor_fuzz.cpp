@@ -3,22 +3,16 @@
 // editor's room, and the echo, played on a model of the terminal's row, shows exactly the line.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "key_checks.h"
 #include "key_decoder.h"
 #include "line_editor.h"
 #include "support/key_script.h"
 
 namespace {
-
-void expect(bool ok) {
-  if (!ok) {
-    std::abort();
-  }
-}
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 

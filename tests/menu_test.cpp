@@ -141,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                  then({command("s", "oper vvoda"), command("s", "oper vvoda" + tableFull)})},
         Dialogue{"a capacity out of range", "99999999999\n1\n", opening(inputError + capacityPrompt),
                  then({})},
+        Dialogue{"a byte-order mark before the capacity",
+                 "\xEF\xBB\xBF"
+                 "2\n\xEF\xBB\xBF"
+                 "a 1\n",
+                 opening(),
+                 then({command("s", "oper vvoda"), command("p",
+                                                           "\xEF\xBB\xBF"
+                                                           "a = 1\n\n")})},
+        Dialogue{"only the start of a byte-order mark",
+                 "\xEF\xBB"
+                 "2\n",
+                 opening(inputError + capacityPrompt), then({})},
         Dialogue{"a capacity followed by letters", "3abc 7\n", opening(),
                  then({command("s", "oper vvoda"), command("p", "abc = 7\n\n")})},
         Dialogue{"no capacity before the end of input", "", opening(),

@@ -3,11 +3,19 @@
 // console's key events, while the program's standard input comes from a file. Standard output is
 // compared exactly, with the line ends the program writes in text mode on Windows: CR LF.
 //
+// Beside those, the console itself: key records written into it as a keyboard, a paste or
+// Alt+numeric keypad puts them there (tests/windows/write_key_records.cpp), and whole sessions run
+// under tests/windows/run_in_console.cpp, which reports the console's modes during and after the
+// run and the text on its screen: the echo of keys and lines, and names shown wide.
+//
 // Runs when PAIRTABLE_WINDOWS_EXE names the built pairtable.exe and PAIRTABLE_WINE the command
-// that runs it (make windows-test sets both); skipped otherwise.
+// that runs it (make windows-test sets both); skipped otherwise. The console tools are built
+// beside the Windows build's tests.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +50,32 @@ std::string windowsPath(const std::string& path) {
   return converted;
 }
 
+std::string directoryOf(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
+
+// What wine's console put on the terminal, without its escape sequences and blanks (it moves the
+// cursor over blanks rather than writing them): enough to see how far the program has come.
+std::string printedCharacters(const std::string& terminal) {
+  std::string text;
+  for (std::size_t i = 0; i < terminal.size(); ++i) {
+    const char ch = terminal[i];
+    if (ch == '\x1B' && i + 1 < terminal.size() && terminal[i + 1] == '[') {
+      for (i += 2; i < terminal.size() && (terminal[i] < 0x40 || terminal[i] > 0x7E); ++i) {
+      }
+    } else if (ch != ' ' && ch != '\r' && ch != '\n') {
+      text += ch;
+    }
+  }
+  return text;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 struct WindowsCase {
   const char* what;
   std::string input;
@@ -50,7 +84,7 @@ struct WindowsCase {
 
 void PrintTo(const WindowsCase& c, std::ostream* out) { *out << c.what; }
 
-class WindowsConsole : public testing::TestWithParam<WindowsCase> {
+class WindowsProgram : public testing::Test {
  protected:
   void SetUp() override {
     program = std::getenv("PAIRTABLE_WINDOWS_EXE");
@@ -58,10 +92,60 @@ class WindowsConsole : public testing::TestWithParam<WindowsCase> {
     if (program == nullptr || wine == nullptr) {
       GTEST_SKIP() << "PAIRTABLE_WINDOWS_EXE and PAIRTABLE_WINE are not set (make windows-test sets them)";
     }
+    tools = directoryOf(program) + "tests/";
+    inputPath = testing::TempDir() + "pairtable_windows_input_" + std::to_string(getpid());
   }
+  void TearDown() override {
+    std::remove(inputPath.c_str());
+    std::remove(reportPath().c_str());
+  }
+
+  std::string reportPath() const { return inputPath + ".report"; }
+
+  // A session under run_in_console, which shows the console on the terminal; what it found is
+  // in report() once the session has ended.
+  std::vector<std::string> inConsole(std::vector<std::string> options) const {
+    std::vector<std::string> argv{wine, windowsPath(tools + "run_in_console.exe"), "--report",
+                                  windowsPath(reportPath())};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(windowsPath(program));
+    return argv;
+  }
+  std::string report() const {
+    std::ifstream in(reportPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Standard input's file, as the program sees its path.
+  std::string input(const std::string& text) const {
+    std::ofstream(inputPath, std::ios::binary) << text;
+    return windowsPath(inputPath);
+  }
+
   const char* program = nullptr;
   const char* wine = nullptr;
+  std::string tools;
+  std::string inputPath;
 };
+
+class WindowsConsole : public WindowsProgram, public testing::WithParamInterface<WindowsCase> {};
+
+// Waits until the console has shown the text as often as given (blanks do not count).
+testing::AssertionResult shown(PtySession& session, const std::string& text, std::size_t times = 1) {
+  std::string wanted = printedCharacters(text);
+  const auto deadline = PtySession::Clock::now() + PtySession::defaultTimeout;
+  // With standard output on the terminal, what the terminal shows is collected as standard output.
+  while (occurrences(printedCharacters(session.output()), wanted) < times) {
+    if (PtySession::Clock::now() >= deadline || !session.staysRunningFor(std::chrono::milliseconds(20))) {
+      return testing::AssertionFailure()
+             << "the console never showed \"" << text << "\" " << times << " times; the terminal had\n  \""
+             << visible(session.output()) << "\"";
+    }
+  }
+  // A moment more, so that run_in_console sees the console's mode of this wait.
+  session.staysRunningFor(std::chrono::milliseconds(150));
+  return testing::AssertionSuccess();
+}
 
 // Without a console of its own (wine's standard input a pipe, no terminal), as on POSIX: the
 // program says it cannot read keys and ends with status 1.
@@ -80,8 +164,6 @@ TEST_F(WindowsConsole, WithoutAConsoleEndsWithStatusOne) {
 
 TEST_P(WindowsConsole, ShowsExactlyWhatThePosixProgramShows) {
   const WindowsCase& c = GetParam();
-  const std::string inputPath = testing::TempDir() + "pairtable_windows_input_" + std::to_string(getpid());
-  std::ofstream(inputPath) << c.input;
 
   Dialogue dialogue{c.what, "", crlf(opening()), {}};
   for (const Step& step : c.steps) {
@@ -89,8 +171,7 @@ TEST_P(WindowsConsole, ShowsExactlyWhatThePosixProgramShows) {
   }
   PtySession::Options options;
   options.stdinFromTerminal = true;  // wine's; the program's comes from the file
-  play({wine, "cmd", "/c", windowsPath(program) + " < " + windowsPath(inputPath)}, dialogue, options);
-  std::remove(inputPath.c_str());
+  play({wine, "cmd", "/c", windowsPath(program) + " < " + input(c.input)}, dialogue, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +196,221 @@ INSTANTIATE_TEST_SUITE_P(
                                       command("\x1B", inputError),      // Escape alone
                                       command("\x1B[15~", inputError),  // F5
                                       command("\xC3\xA9", inputError)})},
-                    WindowsCase{"exit in upper case", "1\n", {{"E", "\n" + goodBye}, finalKey("E")}}),
+                    WindowsCase{"exit in upper case", "1\n", {{"E", "\n" + goodBye}, finalKey("E")}},
+                    WindowsCase{"utf-8 names from a file are the bytes linux reads",
+                                "\xEF\xBB\xBF"
+                                "3\n名前 2\n東京 3\ncafé 1\ncafé\n3\n",
+                                then({command("s", "oper vvoda"),
+                                      command("s", "oper vvoda"),
+                                      command("s", "oper vvoda"),
+                                      command("p", "名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n"),
+                                      {"g", "\n" + getPrompt},
+                                      {"n", "\nEnter name = Value = 1\n" + prompt},
+                                      {"g", "\n" + getPrompt},
+                                      {"v", "\nEnter value = Name = 東京\n" + prompt}})}),
     CaseName());
+
+// Key records as a real console sends them, which wine's own keyboard never does, written into the
+// console just before the program starts; the whole run then follows from them.
+struct RecordsCase {
+  const char* what;
+  std::string input;
+  std::vector<std::string> records;
+  std::string shows;  // after the opening, through Exit
+};
+
+void PrintTo(const RecordsCase& c, std::ostream* out) { *out << c.what; }
+
+class KeyRecords : public WindowsProgram, public testing::WithParamInterface<RecordsCase> {};
+
+TEST_P(KeyRecords, AreTheKeysTheyStandFor) {
+  const RecordsCase& c = GetParam();
+  std::string command = windowsPath(tools + "write_key_records.exe");
+  for (const std::string& record : c.records) {
+    command += " " + record;
+  }
+  // Exit and its final key close every run.
+  command += " d:45:65:0 u:45:65:0 d:51:71:0 u:51:71:0 && " + windowsPath(program) + " < " + input(c.input);
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({wine, "cmd", "/c", command}, options);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0)
+      << "status " << end.code << ", standard error " << session.errorOutput();
+  EXPECT_EQ(session.output(), crlf(opening() + c.shows + "\n" + goodBye + ending));
+}
+
+// Alt held (2: Left Alt) over keypad digits, the character on Alt's key-up.
+std::vector<std::string> altNumpad(const std::vector<std::string>& digits, const std::string& character) {
+  std::vector<std::string> records{"d:12:0:2"};
+  for (const std::string& digit : digits) {
+    records.push_back("d:" + digit + ":0:2");
+    records.push_back("u:" + digit + ":0:2");
+  }
+  records.push_back("u:12:" + character + ":0");
+  return records;
+}
+
+std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, KeyRecords,
+    testing::Values(
+        RecordsCase{"a held key counts its repeats",
+                    "1\n",
+                    {"d:58:78:0:3", "u:58:78:0"},
+                    "\n" + inputError + prompt + "\n" + inputError + prompt + "\n" + inputError + prompt},
+        RecordsCase{"a focus event is no key",
+                    "1\nk 4\n",
+                    {"focus", "d:53:73:0", "u:53:73:0", "focus"},
+                    "\noper vvoda" + prompt},
+        RecordsCase{"right alt with a letter is alt and the letter",
+                    "1\n",
+                    {"d:12:0:1", "d:53:73:1", "u:53:73:1", "u:12:0:0"},
+                    "\n" + inputError + prompt},
+        RecordsCase{"alt with the numeric keypad is one key", "1\n",
+                    altNumpad({"60", "62", "63", "63"}, "e9"), "\n" + inputError + prompt},
+        RecordsCase{"alt with the keypad answers get with its character", "1\nk 4\nk\n",
+                    joined({{"d:53:73:0", "u:53:73:0", "d:47:67:0", "u:47:67:0"},
+                            altNumpad({"61", "61", "60"}, "6e")}),
+                    "\noper vvoda" + prompt + "\n" + getPrompt + "\nEnter name = Value = 4\n" + prompt},
+        RecordsCase{"a dead key leaves the copy answer to the next key",
+                    "1\nk 4\n",
+                    {"d:53:73:0", "u:53:73:0", "d:43:63:0", "u:43:63:0", "d:dd:0:0", "u:dd:0:0", "d:59:79:0",
+                     "u:59:79:0"},
+                    "\noper vvoda" + prompt + "\n" + copyPrompt + "k=4 \n" + prompt}),
+    CaseName());
+
+// What run_in_console reports after the program has ended well.
+std::string reported(const std::string& modes, const std::string& screen) {
+  return "status 0\nmodes " + modes + "\nmode restored\nscreen\n" + screen;
+}
+
+// Standard input on the console: lines are read wide and echoed by the console, keys are echoed
+// by the program, key mode holds except while a line is read, and the console's own mode, with
+// virtual-terminal input left on by someone else, comes back at the end.
+TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({"--vt"}), options);
+  ASSERT_TRUE(shown(session, capacityPrompt));
+  session.sendKeys("3\r");
+  std::size_t prompts = 1;
+  ASSERT_TRUE(shown(session, prompt, prompts));
+  for (const char* character : {"é", "中", "😀"}) {  // keys of no command: each echoed whole
+    session.sendKeys(character);
+    ASSERT_TRUE(shown(session, prompt, ++prompts));
+  }
+  std::size_t sets = 0;
+  for (const char* line : {"名前 2\r", "東京 3\r", "café 1\r"}) {
+    session.sendKeys("s");
+    ASSERT_TRUE(shown(session, "oper vvoda", ++sets));
+    session.sendKeys(line);
+    ASSERT_TRUE(shown(session, prompt, ++prompts));
+  }
+  session.sendKeys("p");
+  ASSERT_TRUE(shown(session, prompt, ++prompts));
+  session.sendKeys("gn");
+  ASSERT_TRUE(shown(session, "Enter name ="));
+  session.sendKeys("東京\r");
+  ASSERT_TRUE(shown(session, prompt, ++prompts));
+  session.sendKeys("gv");
+  ASSERT_TRUE(shown(session, "Enter value ="));
+  session.sendKeys("1\r");
+  ASSERT_TRUE(shown(session, prompt, ++prompts));
+  session.sendKeys("eq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  const std::string own = "processed+line+echo+vt";
+  const std::string key = "processed";
+  std::string modes = own;
+  for (int i = 0; i < 5; ++i) {
+    modes += " " + key + " " + own;  // each line read in the console's own mode
+  }
+  modes += " " + key;  // up to the end; the mode after it is reported on its own
+  EXPECT_EQ(report(),
+            (reported(modes, "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" +
+                                 prompt + "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" +
+                                 inputError + prompt + "s\noper vvoda名前 2\n" + prompt +
+                                 "s\noper vvoda東京 3\n" + prompt + "s\noper vvodacafé 1\n" + prompt +
+                                 "p\n名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n" + prompt + "g\n" + getPrompt +
+                                 "n\nEnter name = 東京\nValue = 3\n" + prompt + "g\n" + getPrompt +
+                                 "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
+}
+
+// The same names from a UTF-8 file, shown on the console as typed.
+TEST_F(WindowsConsole, NamesFromAFileShowOnTheConsoleAsWritten) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({"--stdin", input("2\nŁódź 7\n😀 8\n")}), options);
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, prompt, 2));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, prompt, 3));
+  session.sendKeys("peq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  const std::string listing = "Łódź = 7\n\n😀 = 8\n\n";
+  EXPECT_EQ(report(), (reported("processed+line+echo processed",
+                                opening() + "s\noper vvoda" + prompt + "s\noper vvoda" + prompt + "p\n" +
+                                    listing + prompt + "e\n" + goodBye + ending)));
+}
+
+// Ctrl-C ends the program as it always does, with the console's mode given back, whether it comes
+// at a key or in the middle of a typed line; after it the program writes nothing more.
+TEST_F(WindowsConsole, CtrlCEndsTheRunWithTheModeRestored) {
+  for (const bool inALine : {false, true}) {
+    SCOPED_TRACE(inALine ? "in a line" : "at a key");
+    PtySession::Options options;
+    options.stdinFromTerminal = true;
+    options.stdoutToTerminal = true;
+    PtySession session(inConsole({}), options);
+    ASSERT_TRUE(shown(session, capacityPrompt));
+    session.sendKeys("1\r");
+    ASSERT_TRUE(shown(session, prompt));
+    std::string screen =
+        "Defualt constructor is done!\n" + capacityPrompt + "1\nconstructor is done!\n" + prompt;
+    if (inALine) {
+      session.sendKeys("s");
+      ASSERT_TRUE(shown(session, "oper vvoda"));
+      session.sendKeys("ab");
+      screen += "s\noper vvoda";
+    }
+    session.sendKeys("\x03");
+    session.waitForEnd();
+    const std::string out = report();
+    EXPECT_NE(out.find("\nmode restored\n"), std::string::npos) << out;
+    const std::size_t at = out.find("screen\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string shownScreen = out.substr(at + 7);
+    EXPECT_EQ(shownScreen.substr(0, screen.size()), screen);
+    EXPECT_EQ(shownScreen.find("Input error"), std::string::npos) << shownScreen;
+    EXPECT_EQ(shownScreen.find("cannot read keys"), std::string::npos) << shownScreen;
+  }
+}
+
+// Standard output a pipe whose reader has gone: the next write ends the program, with one line on
+// standard error and status 1, as the reader's going ends it on Linux.
+TEST_F(WindowsConsole, AReaderGoneEndsTheRunAtOnce) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({wine, "cmd", "/c", windowsPath(program) + " < " + input("2\n")}, options);
+  ASSERT_TRUE(session.waitForOutput(crlf(opening())));
+  session.closeOutput();
+  session.sendKeys("p");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\r\n");
+}
 
 }  // namespace

@@ -11,6 +11,22 @@ bool isModifier(std::uint16_t vk) {
          (vk >= virtualKey::leftShift && vk <= virtualKey::rightMenu);
 }
 
+// The keys Alt+numeric keypad is typed with: the digits with Num Lock on, and the keypad's arrow
+// and editing keys (not the keys of their own, which are enhanced) with it off.
+bool isKeypadKey(std::uint16_t vk, bool enhanced) {
+  if (vk >= virtualKey::numpad0 && vk <= virtualKey::numpad9) {
+    return true;
+  }
+  const bool keypadAlternative = vk == virtualKey::clear || vk == virtualKey::insert ||
+                                 (vk >= virtualKey::pageUp && vk <= virtualKey::down);
+  return keypadAlternative && !enhanced;
+}
+
+bool isDeadKeyCandidate(std::uint16_t vk) {
+  return (vk >= virtualKey::oem1 && vk <= virtualKey::oem3) ||
+         (vk >= virtualKey::oem4 && vk <= virtualKey::oem8) || vk == virtualKey::oem102;
+}
+
 // The keys known by their virtual-key code alone, whatever character the record carries (under
 // wine Escape comes with none).
 std::optional<int> namedKey(std::uint16_t vk) {
@@ -86,13 +102,16 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
   if (event.repeatCount == 0) {
     return std::nullopt;
   }
+  if (event.alt && isKeypadKey(event.virtualKey, event.enhanced)) {
+    return std::nullopt;  // a digit of a character that comes with Alt's key-up
+  }
   if (const auto code = namedKey(event.virtualKey)) {
     highSurrogate = 0;
     return KeyPress{*code, event.repeatCount};
   }
   if (event.character == 0) {
-    if (isModifier(event.virtualKey)) {
-      return std::nullopt;
+    if (isModifier(event.virtualKey) || (isDeadKeyCandidate(event.virtualKey) && !event.ctrl)) {
+      return std::nullopt;  // a dead key's character comes with the key it composes with
     }
     highSurrogate = 0;
     return KeyPress{key::unknownKey, event.repeatCount};  // a key with no character of ours
@@ -101,5 +120,6 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
   if (!code) {
     return std::nullopt;
   }
-  return KeyPress{event.alt ? key::alt(*code) : *code, event.repeatCount};
+  const bool character = *code != key::invalidCharacter;  // half a character takes no Alt
+  return KeyPress{event.alt && character ? key::alt(*code) : *code, event.repeatCount};
 }

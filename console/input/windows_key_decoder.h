@@ -12,7 +12,9 @@
 // modifier keys alone (Shift, Ctrl, Alt, Caps Lock, the Windows keys) are none. A character
 // beyond the Basic Multilingual Plane comes as two key-down records, the high surrogate and then
 // the low one, and is one key. A character that arrives on the key-up record of Alt (Alt with the
-// numeric keypad, some pastes) is a key too.
+// numeric keypad, and the pastes of characters the keyboard layout lacks, which the console sends
+// the same way) is a key too; the keypad's own records on the way are none. A dead key gives no
+// key: the character it composes comes on the next key-down.
 
 // What a KEY_EVENT_RECORD holds, as far as the keys need it.
 struct KeyEvent {
@@ -21,6 +23,8 @@ struct KeyEvent {
   std::uint16_t virtualKey = 0;
   char16_t character = 0;  // the UTF-16 unit the key produces, or 0
   bool alt = false;        // Left or Right Alt held without Ctrl (Ctrl+Alt is AltGr): Alt+character
+  bool ctrl = false;       // Left or Right Ctrl held without Alt
+  bool enhanced = false;   // an arrow or editing key of its own, not the numeric keypad's
 };
 
 // The key one record gives, and how many times.
@@ -44,6 +48,7 @@ class KeyEventDecoder {
 namespace virtualKey {
 inline constexpr std::uint16_t back = 0x08;
 inline constexpr std::uint16_t tab = 0x09;
+inline constexpr std::uint16_t clear = 0x0C;  // the keypad's 5 without Num Lock
 inline constexpr std::uint16_t enter = 0x0D;
 inline constexpr std::uint16_t shift = 0x10;
 inline constexpr std::uint16_t control = 0x11;
@@ -62,10 +67,17 @@ inline constexpr std::uint16_t insert = 0x2D;
 inline constexpr std::uint16_t del = 0x2E;
 inline constexpr std::uint16_t leftWindows = 0x5B;
 inline constexpr std::uint16_t rightWindows = 0x5C;
+inline constexpr std::uint16_t numpad0 = 0x60;
+inline constexpr std::uint16_t numpad9 = 0x69;
 inline constexpr std::uint16_t f1 = 0x70;
 inline constexpr std::uint16_t f12 = 0x7B;
 inline constexpr std::uint16_t numLock = 0x90;
 inline constexpr std::uint16_t scrollLock = 0x91;
 inline constexpr std::uint16_t leftShift = 0xA0;  // to rightMenu, 0xA5: the sided modifiers
 inline constexpr std::uint16_t rightMenu = 0xA5;
+inline constexpr std::uint16_t oem1 = 0xBA;  // to oem3, 0xC0, and oem4 to oem8, 0xDB to 0xDF: the
+inline constexpr std::uint16_t oem3 = 0xC0;  // punctuation keys, where a layout puts its dead keys
+inline constexpr std::uint16_t oem4 = 0xDB;
+inline constexpr std::uint16_t oem8 = 0xDF;
+inline constexpr std::uint16_t oem102 = 0xE2;
 }  // namespace virtualKey

@@ -1,10 +1,20 @@
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "console.h"
 #include "console_device.h"
+#include "key_mode.h"
 #include "output.h"
+
+static_assert(consoleMode::processedInput == ENABLE_PROCESSED_INPUT);
+static_assert(consoleMode::lineInput == ENABLE_LINE_INPUT);
+static_assert(consoleMode::echoInput == ENABLE_ECHO_INPUT);
+static_assert(consoleMode::virtualTerminalInput == ENABLE_VIRTUAL_TERMINAL_INPUT);
 
 namespace {
 
@@ -16,11 +26,20 @@ bool inputIsConsole = false;
 DWORD ownMode = 0;
 DWORD keyMode = 0;
 
-// The control handler runs on a thread of its own: the mode, and whether the process is ending,
-// change only under this lock, so the two threads never see one without the other.
+// The control handler runs on a thread of its own: the mode, whether the process is ending, and
+// the main thread's writes to the console all happen under this lock, so the two threads never
+// see one without the other.
 std::mutex modeLock;
 Mode activeMode = Mode::own;
 bool ending = false;
+HANDLE endingEvent = nullptr;  // set once the handler has begun ending the process
+
+// The handler's default action ends the process: the main thread waits for it, doing nothing.
+[[noreturn]] void waitForTheEnd() noexcept {
+  for (;;) {
+    Sleep(INFINITE);
+  }
+}
 
 // Ctrl-C, Ctrl-Break, closing the window, logging off, shutting down: the console gets its own
 // mode back, and the default handler then ends the process as it would have.
@@ -31,6 +50,9 @@ BOOL WINAPI onControlEvent(DWORD /*event*/) {
     SetConsoleMode(input, ownMode);
     activeMode = Mode::own;
   }
+  if (endingEvent != nullptr) {
+    SetEvent(endingEvent);
+  }
   return FALSE;
 }
 
@@ -38,14 +60,15 @@ bool switchTo(Mode mode) {
   if (input == INVALID_HANDLE_VALUE) {
     return false;
   }
-  const std::lock_guard<std::mutex> lock(modeLock);
+  flushOutput();  // before the lock: putting output on the console takes it too
+  std::unique_lock<std::mutex> lock(modeLock);
   if (ending) {
-    return false;
+    lock.unlock();
+    waitForTheEnd();
   }
   if (activeMode == mode) {
     return true;
   }
-  flushOutput();
   if (SetConsoleMode(input, mode == Mode::key ? keyMode : ownMode) == 0) {
     return false;
   }
@@ -63,7 +86,38 @@ HANDLE openConsole(const wchar_t* name) {
 HANDLE consoleInput() noexcept { return input; }
 HANDLE consoleOutput() noexcept { return output; }
 
+ConsoleWrite::ConsoleWrite() noexcept {
+  modeLock.lock();
+  if (ending) {
+    modeLock.unlock();
+    waitForTheEnd();
+  }
+}
+
+ConsoleWrite::~ConsoleWrite() { modeLock.unlock(); }
+
+void awaitControlEvent() noexcept {
+  // The console cancels the read before the handler's thread runs: give it a moment to begin.
+  if (endingEvent != nullptr && WaitForSingleObject(endingEvent, 1000) == WAIT_OBJECT_0) {
+    waitForTheEnd();
+  }
+}
+
+void endForLostOutput() noexcept {
+  {
+    const std::lock_guard<std::mutex> lock(modeLock);
+    if (!ending && activeMode == Mode::key) {
+      SetConsoleMode(input, ownMode);
+      activeMode = Mode::own;
+    }
+    ending = true;
+  }
+  std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(EPIPE));
+  std::_Exit(1);
+}
+
 ConsoleSession::ConsoleSession() noexcept {
+  routeStandardOutput();
   // The console's own input and output, not standard input and output, which may be redirected.
   const HANDLE opened = openConsole(L"CONIN$");
   if (opened == INVALID_HANDLE_VALUE) {
@@ -75,19 +129,25 @@ ConsoleSession::ConsoleSession() noexcept {
   }
   input = opened;
   output = openConsole(L"CONOUT$");
-  // Key mode: no line editing and no echo. Processed input stays on, so that Ctrl-C is the
-  // control event it always is, and not a key.
-  keyMode = ownMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  keyMode = consoleMode::keyModeOf(ownMode);
   DWORD standardMode = 0;
   inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &standardMode) != 0;
+  endingEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
+  if (inputIsConsole) {
+    readConsoleLines();
+  }
 }
 
 ConsoleSession::~ConsoleSession() {
+  if (input != INVALID_HANDLE_VALUE) {
+    switchTo(Mode::own);
+  }
+  stopReadingConsoleLines();
+  unrouteStandardOutput();
   if (input == INVALID_HANDLE_VALUE) {
     return;
   }
-  switchTo(Mode::own);
   SetConsoleCtrlHandler(onControlEvent, FALSE);
   const std::lock_guard<std::mutex> lock(modeLock);
   CloseHandle(input);

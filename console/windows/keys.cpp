@@ -19,8 +19,15 @@ KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
   const DWORD state = record.dwControlKeyState;
   const bool altHeld = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
   const bool ctrlHeld = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  return {record.bKeyDown != 0, record.wRepeatCount, record.wVirtualKeyCode,
-          static_cast<char16_t>(record.uChar.UnicodeChar), altHeld && !ctrlHeld};
+  KeyEvent event;
+  event.keyDown = record.bKeyDown != 0;
+  event.repeatCount = record.wRepeatCount;
+  event.virtualKey = record.wVirtualKeyCode;
+  event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
+  event.alt = altHeld && !ctrlHeld;
+  event.ctrl = ctrlHeld && !altHeld;
+  event.enhanced = (state & ENHANCED_KEY) != 0;
+  return event;
 }
 
 int nextKey(HANDLE console) {
@@ -57,6 +64,7 @@ void echo(int code) {
     units[1] = static_cast<wchar_t>(0xDC00 + ((point - 0x10000) & 0x3FFU));
     length = 2;
   }
+  const ConsoleWrite writing;
   DWORD written = 0;
   WriteConsoleW(console, units.data(), length, &written, nullptr);
 }
