@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A thin wrapper over the CMake presets: each build directory is configured once and then
 # rebuilt incrementally.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

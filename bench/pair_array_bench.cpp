@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PairArray's operations, each timed beside the limit it should reach, in the same run and the
 // same iteration: the scans beside memchr over the same bytes, the listings beside one write of
 // the same bytes into a drained pipe, the copies beside one memcpy of the filled slots. Each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The compiler and linker options of the project's own code, as INTERFACE targets that each of its
 # targets links (pairtable_build_options, or pairtable_test_options for the tests). Nothing is set
 # for a whole directory: GoogleTest built from source, and the flags a user or a packager passes in

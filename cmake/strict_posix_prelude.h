@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // For the strict POSIX build (the posix-strict preset) only. With _POSIX_C_SOURCE and without

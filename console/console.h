@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The console the keys come from, and the one owner of its mode for the whole run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The menu's fixed texts, exactly as the program shows them. The two that carry a value,

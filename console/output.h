@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Puts everything written so far on standard output, through C stdio and std::cout alike, before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder fed arbitrary bytes and quiet moments: it never crashes, gives only codes from
 // its documented ranges, and leaves nothing half-read once the line has gone quiet.
 #include <cstddef>

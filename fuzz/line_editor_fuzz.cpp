@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor fed arbitrary bytes through the key decoder, with quiet moments: no control
 // byte or escape sequence ever enters a line or its echo, every line is valid UTF-8 within the
 // editor's room, and the echo, played on a model of the terminal's row, shows exactly the line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pair storage driven by a byte-coded sequence of operations on two arrays, checked after
 // every step against a plain model: the same results, the same pairs in the same order, the same
 // listing, count within capacity. Some steps make the next request for storage fail: the array

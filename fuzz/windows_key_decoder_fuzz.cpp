@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows key-record decoder fed arbitrary records: it never crashes, gives only codes from
 // the documented ranges, never a lone surrogate, and no more presses than the records carry.
 #include <cstddef>

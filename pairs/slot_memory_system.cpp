@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "slot_memory.h"
 
 // The program's slot storage. A file of its own, so that a test program that defines these

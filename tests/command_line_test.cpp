@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's arguments: --help and --version answer and end; anything else is a usage error.
 // No argument at all runs the session, which every other test shows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines typed on the console while it is standard input, read and edited by the program in the
 // key mode it holds for the whole run: a paste is typing, the editing keys change what is stored,
 // the terminal's settings never change, and a line survives a stop.

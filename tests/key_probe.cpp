@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test program for the key reads, in a console session of its own. Each argument is one step: "e" reads a
 // key with echo, "s" one without, "l" a line from standard input, "w" installs a SIGWINCH handler that
 // interrupts system calls, as a program that redraws on resize would. Before each key it prints "ready";

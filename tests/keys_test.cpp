@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key reads against a real pseudo-terminal, through a small program that prints each code.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long session under a real terminal: a table of 100000 pairs filled through the menu, then
 // looked up at its far end, replaced, copied, listed and grown. Prints the time per batch of
 // commands as the table grows and the program's peak memory; asserts only the output.

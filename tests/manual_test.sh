@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The manual page: no warnings from groff's nor mandoc's checks; names this version; and, set at
 # several widths, shows every one of the program's messages whole (none broken by a hyphen) and
 # no doubled punctuation after one. Usage: manual_test.sh PAGE MESSAGES_HEADER VERSION
@@ -13,7 +14,7 @@ fail() { echo "manual: $*"; exit 1; }
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff: $warnings"
 mandoc -Tlint -W style "$page" || fail "mandoc -Tlint"
-head -n 1 "$page" | grep -q "\"pairtable $version\"" || fail "the title names another version than $version"
+grep "^\.TH " "$page" | grep -q "\"pairtable $version\"" || fail "the title names another version than $version"
 
 # The program's texts: every string in the messages header, with its line end and the spaces
 # around it dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program when storage cannot be had: a build of pairtable whose slot storage refuses the
 // request it is told to, one scripted session for each request in turn. And the same session
 // under valgrind's memcheck.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program under a real pseudo-terminal: keys on the terminal, lines on standard input,
 // standard output compared byte for byte.
 #include <gtest/gtest.h>

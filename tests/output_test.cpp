@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-of-run report on standard output's writes, with standard output pointed at devices that
 // fail or not. Each case runs in a child process of its own, whose standard output it may spoil.
 #include "output.h"

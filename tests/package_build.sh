@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the packages that `make package` builds into a folder of their own, for the package tests
 # to check; installs nothing. The .deb is built when the build has a maintainer for it (deb), and
 # only then. Usage: package_build.sh BUILD_DIR PACKAGE_DIR deb|no-deb

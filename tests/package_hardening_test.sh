@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The program in the Debian package is built with the hardening set: position-independent, stack
 # protector, fortified functions, read-only relocations and immediate binding. (Control-flow and
 # stack-clash protection are asked for too, but hardening-check cannot see them on this

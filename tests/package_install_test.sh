@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package installed with dpkg into a root of its own, then removed: every file in its
 # place, and nothing left behind but dpkg's own records. Its dependencies are those of the
 # machine, outside that root, so they are not asked for there.

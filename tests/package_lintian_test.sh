@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # lintian on the Debian package, with its pedantic checks: any tag above info fails, and so does a
 # pedantic one. (The overrides the package carries, with their reasons, are not shown: with
 # --show-overrides, lintian fails on an overridden tag too.)

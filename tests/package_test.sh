@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # What the packages hold: the .tar.gz's files at its top, to unpack under any prefix; the Debian
 # package's fields and file list, the program inside answering --version, its licence and
 # changelog (when a .deb was built: that needs a maintainer).

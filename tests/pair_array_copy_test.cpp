@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy assignment, which keeps a target's storage when it already holds the source's capacity and
 // otherwise takes fresh storage before giving up the old.
 #include <gtest/gtest.h>

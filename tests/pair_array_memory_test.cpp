@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pair array when storage cannot be had, under a lowered address-space limit (POSIX only).
 #include <gtest/gtest.h>
 #include <sys/mman.h>

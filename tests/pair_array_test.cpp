@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pair_array.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of both listings and of a Pair's output form, which are formatted a word at a time
 // into large pieces: every name length, the values at the limits, streams that take the pieces
 // in small bits or refuse them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pair.h"
 #include "pair_format.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded random sessions of the whole program under a real terminal: random keys of every kind,
 // random lines on standard input, and after every key the exact output that a plain model of the
 // program predicts; at the end, the echo on the terminal too. PAIRTABLE_SEED=k runs the sessions

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Windows build's tests under wine: its own unit tests (the pair storage, both key decoders)
 # and the whole program in a wine console, driven from the native build. The wine prefix lives in
 # build-windows/ and is made on first use; its server is kept running for the length of the tests

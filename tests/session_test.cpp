@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console session as a whole run sees it: key mode held from the first key to the end, a
 // reader of standard output that goes away, writes that fail, standard streams closed, Ctrl-D on a terminal,
 // and keys typed while the program waits for a line.

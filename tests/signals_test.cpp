@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals while the program waits, for a key or for a line: the program ends by the signal with
 // the terminal as it found it, or, after Ctrl-Z, stops with the terminal restored and goes on
 // where it was when continued.

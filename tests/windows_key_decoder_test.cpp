@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows console's key records to keys: one table of records, each with the keys it must
 // give, in the codes the POSIX decoder gives for the same keys.
 #include "windows_key_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows console's key mode, worked out from whatever mode the console had.
 #include "windows/key_mode.h"
 

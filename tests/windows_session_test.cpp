@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows build of the whole program in a console of wine's, from end to end: wine's own
 // standard input is the pseudo-terminal, so that keys typed there reach the program as the
 // console's key events, while the program's standard input comes from a file. Standard output is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The codes the key reads return. A key that produces a character gives that character's code

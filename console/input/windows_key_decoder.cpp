@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows_key_decoder.h"
 
 #include "key_codes.h"

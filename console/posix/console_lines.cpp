@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines typed on the console while it is standard input, read and edited by the program.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines from the console, while standard input is the console: read with the wide call, in the
 // console's own line mode (its editing and its echo), and handed on in UTF-8, so that a name typed
 // is the same bytes as the same name read from a UTF-8 file, whatever the console's code page. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output on Windows. What the program writes, by formatted print and by stream
 // insertion alike, goes through C stdio's one buffer, in call order. When standard output is the
 // console, the console must be given the text as UTF-16 (a narrow write is read in the console's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "failing_slot_memory.h"
 
 #if !defined(_WIN32)

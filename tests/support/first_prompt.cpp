@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "first_prompt.h"
 
 #include "menu_texts.h"

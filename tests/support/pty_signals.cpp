@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PtySession's checks of how the program meets a signal.
 #include <csignal>
 #include <cstdint>

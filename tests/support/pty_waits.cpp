@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PtySession's waits: for output, for the end, for the terminal's settings, for a stop.
 #include <array>
 #include <cstdio>

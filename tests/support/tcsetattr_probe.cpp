@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loaded into the program (LD_PRELOAD) by the test of the terminal's mode changes: before each
 // change of the terminal's settings it notes on standard error whether the signals that restore
 // the terminal (those not ignored) were all blocked, as they must be so that no handler sees the

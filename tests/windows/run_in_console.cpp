@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program in this console, with standard input the console (or the file given) and
 // standard output and error the console, and reports in the file given what the console went
 // through: the input modes it was in while the program ran (sampled), its mode after the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes key records into the console's input with the wide call, as a keyboard, a paste or
 // Alt+numeric keypad would put them there, for the program run after it in the same console.
 // Each argument is one record, its numbers in hexadecimal:
