@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // How the bytes of one key may come apart is the decoder's to tell, and its table tests it; here,
-// that the reader waits out the delay: not before it has passed is an Escape the Escape key.
+// that the reader waits out the delay, and no longer: not before 50 ms have passed, and well
+// within a fifth of a second, is an Escape the Escape key.
 TEST(KeyReadTiming, AnEscapeAloneIsTheEscapeKeyOnceTheDelayHasPassed) {
   PtySession session({KEY_PROBE, "e", "e"});
   ASSERT_TRUE(session.waitForOutput("ready\n"));
@@ -73,20 +74,11 @@ TEST(KeyReadTiming, AnEscapeAloneIsTheEscapeKeyOnceTheDelayHasPassed) {
   const auto sent = PtySession::Clock::now();
   session.sendKeys("\x1B");
   ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::escape) + "ready\n"));
-  EXPECT_GE(PtySession::Clock::now() - sent, std::chrono::milliseconds(KeyDecoder::escapeDelayMs));
+  const auto answered = PtySession::Clock::now() - sent;
+  EXPECT_GE(answered, std::chrono::milliseconds(KeyDecoder::escapeDelayMs));
+  EXPECT_LT(answered, 200ms);
   session.sendKeys("[A");  // after the Escape key, these are keys of their own
   EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::escape) + "ready\n" + line('[')));
-}
-
-// The Escape delay is 50 ms: well within a fifth of a second, a lone Escape is a key.
-TEST(KeyReadTiming, ALoneEscapeIsAnsweredAtOnce) {
-  PtySession session({KEY_PROBE, "e", "e"});
-  ASSERT_TRUE(session.waitForOutput("ready\n"));
-  ASSERT_TRUE(session.waitForKeyMode());
-  const auto sent = PtySession::Clock::now();
-  session.sendKeys("\x1B");
-  ASSERT_TRUE(session.waitForOutput("ready\n" + line(key::escape) + "ready\n"));
-  EXPECT_LT(PtySession::Clock::now() - sent, 200ms);
 }
 
 // A stop during the Escape delay is no hang-up: once continued, the Escape is one key.

@@ -13,18 +13,9 @@
 #include "pair_array.h"
 #include "support/capture.h"
 #include "support/failing_slot_memory.h"
+#include "support/table_entries.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int32_t>>;
-
-Entries entriesOf(const PairArray& array) {
-  Entries entries;
-  for (const Pair& pair : array.pairs()) {
-    entries.emplace_back(pair.name.data(), pair.value);
-  }
-  return entries;
-}
 
 // Two tables built quietly: a source and a target, each with a capacity and pairs of its own.
 class CopyInto : public testing::Test {

@@ -15,18 +15,9 @@
 #include "support/capture.h"
 #include "support/failing_slot_memory.h"
 #include "support/flush_counter.h"
+#include "support/table_entries.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int32_t>>;
-
-Entries entriesOf(const PairArray& array) {
-  Entries entries;
-  for (const Pair& pair : array.pairs()) {
-    entries.emplace_back(pair.name.data(), pair.value);
-  }
-  return entries;
-}
 
 void setAll(PairArray& array, const Entries& entries) {
   for (const auto& [name, value] : entries) {
