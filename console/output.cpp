@@ -11,11 +11,11 @@ namespace {
 
 int firstFailure = 0;  // the error of the first write to standard output that failed
 
-void reportFailure(int error) {
+}  // namespace
+
+void reportOutputFailure(int error) {
   std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(error));
 }
-
-}  // namespace
 
 void say(const char* text) { std::printf("%s", text); }
 
@@ -28,7 +28,7 @@ void flushOutput() {
   // The reader of standard output has gone, and SIGPIPE was ignored (or it would have ended the
   // run): nothing written from now on reaches anyone, so the run ends here.
   if (error == EPIPE) {
-    reportFailure(error);
+    reportOutputFailure(error);
     std::exit(1);
   }
   if (firstFailure == 0) {
@@ -41,6 +41,6 @@ int finishOutput(int status) {
   if (firstFailure == 0) {
     return status;
   }
-  reportFailure(firstFailure);
+  reportOutputFailure(firstFailure);
   return 1;
 }

@@ -10,6 +10,9 @@ void flushOutput();
 // Writes a fixed text to standard output with formatted print, as every message of the menu is.
 void say(const char* text);
 
+// Says on standard error that standard output cannot be written, and why (an errno value).
+void reportOutputFailure(int error);
+
 // At the end of the run: flushes, and if any write to standard output failed, says so on standard
 // error and gives status 1; otherwise gives status.
 int finishOutput(int status);

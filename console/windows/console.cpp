@@ -2,9 +2,7 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "console.h"
@@ -113,7 +111,7 @@ void endForLostOutput() noexcept {
     }
     ending = true;
   }
-  std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(EPIPE));
+  reportOutputFailure(EPIPE);
   std::_Exit(1);
 }
 
