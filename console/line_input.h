@@ -20,8 +20,8 @@ std::int32_t readCapacity();
 // Reads q with the Pair input form, its prompt included. False when the read failed.
 bool readPair(Pair& q);
 
-// Asks for a name for Get and reads it. A word that can be no name (too long, or holding a NUL
-// byte) is taken whole and gives WordRead::refused; missing is a failed read.
+// Asks for a name for Get and reads it. A word that can be no name (too long, or holding a
+// control character or NUL) is taken whole and gives WordRead::refused; missing is a failed read.
 WordRead readName(NameField& name);
 
 // Asks for a value for Get and reads it. False when the read failed.

@@ -17,6 +17,7 @@ WordRead readWord(std::istream& in, NameField& field) {
   std::streambuf& buffer = *in.rdbuf();
   std::size_t length = 0;
   bool refused = false;
+  unsigned char previous = 0;
   for (auto next = buffer.sgetc();; next = buffer.snextc()) {
     if (traits::eq_int_type(next, traits::eof())) {
       in.setstate(std::ios::eofbit);
@@ -26,11 +27,13 @@ WordRead readWord(std::istream& in, NameField& field) {
     if (ctype.is(std::ctype_base::space, ch)) {
       break;
     }
-    if (ch == '\0' || length == maxNameLength) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (!nameMayHold(previous, byte) || length == maxNameLength) {
       refused = true;
     } else if (!refused) {
       field[length++] = ch;
     }
+    previous = byte;
   }
 
   if (refused) {

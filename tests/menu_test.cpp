@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         Dialogue{"a name holding a nul is refused at a set", "3\na\0b 1\na\0c 2\nab 3\n"s, opening(),
                  then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda" + inputError),
                        command("s", "oper vvoda"), command("p", "ab = 3\n\n")})},
+        // Listed, these names would set the terminal's title, clear its screen and turn it red.
+        Dialogue{"names holding control characters are refused at a set",
+                 "2\n\x1B]0;PWNED\x07x 1\n\x1B[2J\x1B[31mred 2\n", opening(),
+                 then({command("s", "oper vvoda" + inputError), command("s", "oper vvoda" + inputError),
+                       command("p")})},
         Dialogue{"a number followed by letters", "2\nn 12abc 4\n", opening(),
                  then({command("s", "oper vvoda"), command("s", "oper vvoda"),
                        command("p", "n = 12\n\nabc = 4\n\n")})},

@@ -14,6 +14,23 @@ bool isSpace(char ch) {
 }
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// NUL and the other C0 controls, DEL, and the C1 controls as UTF-8 writes them (C2 80 to C2 9F).
+bool holdsControlCharacter(const std::string& word) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      return true;
+    }
+    if (byte == 0xC2 && i + 1 < word.size()) {
+      const auto next = static_cast<unsigned char>(word[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 int fold(int code) { return code < 'a' ? code + 32 : code; }
 
 }  // namespace
@@ -52,7 +69,7 @@ InputModel::Word InputModel::word(std::string& name) {
   }
   const std::string word = buffer.substr(at, end - at);
   at = end;
-  if (word.size() > 20 || word.find('\0') != std::string::npos) {
+  if (word.size() > 20 || holdsControlCharacter(word)) {
     return Word::refused;
   }
   name = word;

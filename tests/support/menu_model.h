@@ -16,7 +16,8 @@
 struct NeedMoreInput {};
 
 // Standard input as the program reads it: white space skipped before each word or number, at
-// most 20 characters to a name and no NUL in it, decimal numbers in the signed 32-bit range.
+// most 20 characters to a name and no control character in it (NUL included), decimal numbers in
+// the signed 32-bit range.
 class InputModel {
  public:
   enum class Word : std::uint8_t { taken, refused, missing };
