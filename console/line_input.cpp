@@ -47,12 +47,33 @@ void recoverInput() {
 
 }  // namespace
 
-std::int32_t readCapacity() {
+StandardInput::~StandardInput() {
+  if (decoder && std::cin.rdbuf() == &*decoder) {
+    std::cin.rdbuf(own);
+  }
+}
+
+void StandardInput::lookAtStart() {
+  if (looked) {
+    return;
+  }
+  looked = true;
+  const TextEncoding encoding = takeByteOrderMark(std::cin);
+  if (encoding == TextEncoding::utf8) {
+    return;
+  }
+  own = std::cin.rdbuf();
+  decoder.emplace(*own, encoding == TextEncoding::utf16LittleEndian ? Utf16Input::ByteOrder::littleEndian
+                                                                    : Utf16Input::ByteOrder::bigEndian);
+  std::cin.rdbuf(&*decoder);
+}
+
+std::int32_t readCapacity(StandardInput& input) {
   for (;;) {
     std::cout << message::capacityPrompt << "\n";
     flushOutput();
     const LineRead reading("");  // the prompt ends its own line
-    skipByteOrderMark(std::cin);
+    input.lookAtStart();
     std::int32_t len = 0;
     if (std::cin >> len) {
       if (len >= 0 && PairArray::canHold(len)) {

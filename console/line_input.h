@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <streambuf>
 
 #include "name.h"
 #include "pair.h"
+#include "utf16_input.h"
 
 // Every read of standard input, each a stream read from std::cin. Each brackets itself: an end of
 // input typed on a terminal (Ctrl-D) ends the read it was typed at, not the input, so the next
@@ -13,9 +16,30 @@
 // that fails says "Input error!!!", makes standard input usable again and drops the rest of the
 // typed line, so that the next read waits for new input.
 
+// Standard input's text for the run. Its very start is looked at once, by the first capacity
+// read: a UTF-8 byte-order mark there is dropped, and after a UTF-16 one (FF FE or FE FF) the
+// text is read through a decoder set on std::cin, as UTF-8, until this ends. Without a mark the
+// bytes are read as they are, and a mark anywhere later is text.
+class StandardInput {
+ public:
+  StandardInput() noexcept = default;
+  ~StandardInput();  // std::cin gets its own buffer back
+  StandardInput(const StandardInput&) = delete;
+  StandardInput& operator=(const StandardInput&) = delete;
+  StandardInput(StandardInput&&) = delete;
+  StandardInput& operator=(StandardInput&&) = delete;
+
+  void lookAtStart();
+
+ private:
+  bool looked = false;
+  std::optional<Utf16Input> decoder;
+  std::streambuf* own = nullptr;  // std::cin's buffer, while the decoder is set on it
+};
+
 // Reads the table's capacity, asking again until it is a number of at least 0 whose storage can
 // be had; the rest of a refused line is dropped. The end of standard input gives 0.
-std::int32_t readCapacity();
+std::int32_t readCapacity(StandardInput& input);
 
 // Reads q with the Pair input form, its prompt included. False when the read failed.
 bool readPair(Pair& q);

@@ -28,7 +28,7 @@ constexpr int fold(int code) { return code < 'a' ? code + ('a' - 'A') : code; }
 
 }  // namespace
 
-Menu::Menu() : len(readCapacity()), p(len) {}
+Menu::Menu() : len(readCapacity(input)), p(len) {}
 
 int Menu::run() {
   for (;;) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "line_input.h"
 #include "pair_array.h"
 
 // The program's whole dialogue: the start-up question for the table's capacity, the one-key
@@ -27,6 +28,7 @@ class Menu {
   Outcome copy();
   void addPair();
 
+  StandardInput input;    // what the start of standard input says of its text
   PairArray p1;           // changed only by Copy
   std::int32_t len;       // the capacity typed at start-up
   PairArray p;            // the working table

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The program's line reads fed arbitrary text: the capacity read, then pair reads and the Get
-// reads, each recovering from its own failure. Every result must agree with a plain
-// model of the rules, no name may exceed its field, and a failed read keeps the value it had.
+// The program's line reads fed arbitrary text, UTF-16 after its byte-order mark included: the
+// capacity read, then pair reads and the Get reads, each recovering from its own failure. Every result must
+// agree with a plain model of the rules, no name may exceed its field, and a failed read keeps the value it
+// had.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "line_input.h"
 #include "pair.h"
@@ -70,6 +72,69 @@ void checkGetReads(MenuModel& model) {
   }
 }
 
+std::string utf8(char32_t point) {
+  std::string bytes;
+  const auto put = [&bytes](char32_t byte) { bytes += static_cast<char>(byte); };
+  if (point < 0x80) {
+    put(point);
+  } else if (point < 0x800) {
+    put(0xC0 | (point >> 6U));
+    put(0x80 | (point & 0x3FU));
+  } else if (point < 0x10000) {
+    put(0xE0 | (point >> 12U));
+    put(0x80 | ((point >> 6U) & 0x3FU));
+    put(0x80 | (point & 0x3FU));
+  } else {
+    put(0xF0 | (point >> 18U));
+    put(0x80 | ((point >> 12U) & 0x3FU));
+    put(0x80 | ((point >> 6U) & 0x3FU));
+    put(0x80 | (point & 0x3FU));
+  }
+  return bytes;
+}
+
+// UTF-16 units to UTF-8, each unpaired surrogate and an odd last byte as U+FFFD.
+std::string fromUtf16(const std::string& bytes, bool littleEndian) {
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(littleEndian ? second * 256U + first : first * 256U + second);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      text += utf8(0x10000 + ((unit - 0xD800) << 10U) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      text += utf8(0xFFFD);
+    } else {
+      text += utf8(unit);
+    }
+  }
+  if (bytes.size() % 2 != 0) {
+    text += utf8(0xFFFD);
+  }
+  return text;
+}
+
+// Standard input as the reads see it: a byte-order mark at the very start taken, and UTF-16 text
+// after one of its marks given as UTF-8.
+std::string textAsRead(const std::string& bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    return bytes.substr(3);
+  }
+  if (bytes.starts_with("\xFF\xFE")) {
+    return fromUtf16(bytes.substr(2), true);
+  }
+  if (bytes.starts_with("\xFE\xFF")) {
+    return fromUtf16(bytes.substr(2), false);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -87,17 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MenuModel model;
   model.largestCapacity = largestCapacity;
-  model.input.append(text);
+  model.input.append(textAsRead(text));
   model.input.close();
 
-  const std::int32_t len = readCapacity();
-  model.start();
-  expect(len == model.tableCapacity());
-  for (std::size_t round = 0; round <= size && !model.input.reachedEnd(); ++round) {
-    if (round % 2 == 0) {
-      checkPairRead(model);
-    } else {
-      checkGetReads(model);
+  {
+    StandardInput input;
+    const std::int32_t len = readCapacity(input);
+    model.start();
+    expect(len == model.tableCapacity());
+    for (std::size_t round = 0; round <= size && !model.input.reachedEnd(); ++round) {
+      if (round % 2 == 0) {
+        checkPairRead(model);
+      } else {
+        checkGetReads(model);
+      }
     }
   }
 

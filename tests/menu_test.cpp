@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/case_name.h"
@@ -20,6 +21,17 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 using namespace texts;
+
+// Text as Windows PowerShell 5 writes a file with `>`: UTF-16 after its byte-order mark.
+std::string utf16(std::u16string_view text, bool littleEndian) {
+  std::string bytes;
+  for (const char16_t unit : u"\uFEFF" + std::u16string(text)) {
+    const auto high = static_cast<char>(unit >> 8U);
+    const auto low = static_cast<char>(unit & 0xFFU);
+    bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
 
 class MenuDialogue : public testing::TestWithParam<Dialogue> {};
 
@@ -159,6 +171,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB"
                  "2\n",
                  opening(inputError + capacityPrompt), then({})},
+        Dialogue{"only the first byte of a byte-order mark",
+                 "\xEF"
+                 "5\n",
+                 opening(inputError + capacityPrompt), then({})},
+        Dialogue{"a byte-order mark after a refused capacity is text",
+                 "-1\n\xEF\xBB\xBF"
+                 "5\n",
+                 opening(inputError + capacityPrompt + inputError + capacityPrompt), then({})},
+        Dialogue{"a utf-16 little-endian file", utf16(u"3\r\ncafé 1\r\n名前 2\r\n😀 3\r\n名前\r\n", true),
+                 opening(),
+                 then({command("s", "oper vvoda"),
+                       command("s", "oper vvoda"),
+                       command("s", "oper vvoda"),
+                       command("p", "café = 1\n\n名前 = 2\n\n😀 = 3\n\n"),
+                       {"g", "\n" + getPrompt},
+                       {"n", "\nEnter name = Value = 2\n" + prompt}})},
+        Dialogue{"a utf-16 big-endian file", utf16(u"1\nnaïve -4\n", false), opening(),
+                 then({command("s", "oper vvoda"), command("p", "naïve = -4\n\n")})},
         Dialogue{"a capacity followed by letters", "3abc 7\n", opening(),
                  then({command("s", "oper vvoda"), command("p", "abc = 7\n\n")})},
         Dialogue{"no capacity before the end of input", "", opening(),
