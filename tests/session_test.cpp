@@ -161,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(Reads, CtrlDOnTheTerminal,
                                                         {"s", "\noper vvoda"},
                                                         {"k 1\r", prompt},
                                                         command("p", "k = 1\n\n")})},
+                                         // The value is read; the end after it is forgotten by the next Set.
+                                         Dialogue{"after a value at a set", "", startOnTheTerminal,
+                                                  then({{"2\r", "constructor is done!\n" + prompt},
+                                                        {"s", "\noper vvoda"},
+                                                        {"k 5\x04\x04", prompt},
+                                                        {"s", "\noper vvoda"},
+                                                        {"m 6\r", prompt},
+                                                        command("p", "k = 5\n\nm = 6\n\n")})},
                                          // The word ends the name; the Set after it waits for its line.
                                          Dialogue{"inside a word at a get by name", "", startOnTheTerminal,
                                                   then({{"1\r", "constructor is done!\n" + prompt},
@@ -179,5 +187,33 @@ INSTANTIATE_TEST_SUITE_P(Reads, CtrlDOnTheTerminal,
                                                         {"v", "\nEnter value = "},
                                                         {"7\r", valueNotFound + prompt}})}),
                          CaseName());
+
+// A terminal other than the console, as standard input, is read through C stdio, which keeps an
+// end of input of its own: Ctrl-D there ends that read only, as on the console.
+TEST(CtrlDOnAnotherTerminal, EndsThatReadOnly) {
+  PtySession::Options options;
+  options.stdinFromOtherTerminal = true;
+  PtySession session({PAIRTABLE}, options);
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("s");
+  std::string expected = opening() + "\noper vvoda";
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendInput("\x04");
+  expected += inputError + prompt;
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("s");
+  expected += "\noper vvoda";
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendInput("k 5\n");
+  expected += prompt;
+  ASSERT_TRUE(session.waitForOutput(expected)) << "the Set after the end waits for its line";
+  session.sendKeys("p");
+  expected += "\nk = 5\n\n" + prompt;
+  EXPECT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("eq");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+}
 
 }  // namespace
