@@ -2,6 +2,8 @@
 #include "utf16_input.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "utf8.h"
 
