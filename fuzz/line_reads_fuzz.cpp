@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's line reads fed arbitrary text, UTF-16 after its byte-order mark included: the
-// capacity read, then pair reads and the Get reads, each recovering from its own failure. Every result must
-// agree with a plain model of the rules, no name may exceed its field, and a failed read keeps the value it
-// had.
+// capacity read, then pair reads and the Get reads, each recovering from its own failure. Every
+// result must agree with a plain model of the rules, no name may exceed its field, and a failed
+// read keeps the value it had.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
