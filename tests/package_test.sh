@@ -1,12 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # What the packages hold: the .tar.gz's files at its top, to unpack under any prefix; the Debian
-# package's fields and file list, the program inside answering --version, its licence and
-# changelog (when a .deb was built: that needs a maintainer).
-# Usage: package_test.sh PACKAGE_DIR VERSION
+# package's fields (the description as written) and file list, the program inside answering
+# --version, its licence and changelog (when a .deb was built: that needs a maintainer).
+# Usage: package_test.sh PACKAGE_DIR VERSION DESCRIPTION_FILE
 set -eu
 packages=$1
 version=$2
+description_file=$3
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not found: skipped"; exit 77; }
 tgz=$(ls "$packages"/pairtable-"$version"-*.tar.gz)
 work=$(mktemp -d)
@@ -26,7 +27,9 @@ deb=$(ls "$packages"/pairtable_"$version"-*.deb 2>/dev/null) ||
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 description=$(dpkg-deb -f "$deb" Description)
 echo "$description" | head -n 1 | grep -q 'one-key commands' || fail "synopsis: $description"
-[ "$(echo "$description" | wc -l)" -gt 3 ] || fail "no extended description: $description"
+# The extended description as written, byte for byte: nothing escaped or rewrapped on the way.
+[ "$(echo "$description" | tail -n +2)" = "$(sed 's/^/ /' "$description_file")" ] ||
+  fail "extended description is not that of $description_file: $description"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q 'libc6' || fail "no libc dependency: $depends"
 echo "$depends" | grep -q 'libstdc++6' || fail "no libstdc++ dependency: $depends"
