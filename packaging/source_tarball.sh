@@ -5,16 +5,16 @@
 # SOURCE_DATE_EPOCH, by default the commit's own, owner root and the modes git knows, in name
 # order, compressed with no name or time stamp. Usage: source_tarball.sh OUTPUT_DIR
 set -eu
-output=$1
+mkdir -p "$1"
+output=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
-command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+# The clone must be this tree's own, not one that merely holds an unpacked copy of it.
+command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ] ||
   { echo "make dist needs git and a clone: the release is made from the committed tree" >&2; exit 1; }
 version=$(sed -n 's/^project(pairtable VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version found in CMakeLists.txt" >&2; exit 1; }
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct HEAD)}
 name=pairtable-$version
-mkdir -p "$output"
-output=$(cd "$output" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
