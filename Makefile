@@ -14,7 +14,7 @@ FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
-        fuzz-build posix-strict windows windows-test install package package-windows clean
+        fuzz-build posix-strict windows windows-test package-files install package package-windows dist clean
 
 all: build
 
@@ -106,17 +106,30 @@ windows: build-windows/build.ninja
 windows-test: windows build
 	JOBS=$(JOBS) ./tests/run_windows_tests.sh
 
+# What install and the packages hold (the program, its manual, licence and changelog), without
+# the tests.
+package-files: build/build.ninja
+	cmake --build --preset release -j $(JOBS) --target package_files
+
 # Into PREFIX, by default /usr/local (the build's CMAKE_INSTALL_PREFIX).
-install: build
+install: package-files
 	cmake --install build --strip $(if $(PREFIX),--prefix $(PREFIX))
 
-# A Debian package and a .tar.gz in build/, holding what install puts in place.
-package: build
+# A Debian package and a .tar.gz in build/, holding what install puts in place, each with its
+# SHA-256 beside it. The .deb needs a maintainer (DEBEMAIL, or git's user.name and user.email):
+# without one, this fails and says so.
+package: package-files
 	cd build && cpack
 
 # pairtable-<version>-win64.zip in build-windows/: the .exe, its licence, README and manual.
-package-windows: windows
+package-windows: build-windows/build.ninja
+	cmake --build --preset windows -j $(JOBS) --target package_files
 	cd build-windows && cpack
+
+# pairtable-<version>.tar.gz in DIST_DIR (build/): the committed tree, in one folder.
+DIST_DIR ?= build
+dist:
+	./packaging/source_tarball.sh $(DIST_DIR)
 
 clean:
 	rm -rf build build-asan build-bench build-debug build-fuzz build-posix build-windows

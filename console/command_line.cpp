@@ -12,8 +12,9 @@ namespace {
 constexpr const char* usage = "usage: pairtable [-h | --help | --version]";
 
 constexpr const char* help =
-    "Keeps a table of name/value pairs in memory for one run. It asks how many pairs the table\n"
-    "may hold, then takes one-key commands straight from the terminal, in either letter case:\n"
+    "Keeps a table of name/value pairs in memory for one run. It asks how many\n"
+    "pairs the table may hold, then takes one-key commands straight from the\n"
+    "terminal, in either letter case:\n"
     "\n"
     "  s  Set: type a name and a value; a name already present gets the new value\n"
     "  p  Print: list the table\n"
@@ -22,9 +23,9 @@ constexpr const char* help =
     "  a  Add pair: make room for one more pair\n"
     "  e  Exit: one more key ends the program\n"
     "\n"
-    "The keys always come from the terminal itself. Names (one word of at most 20 characters)\n"
-    "and values (signed 32-bit integers) are read as lines from standard input, which may be a\n"
-    "file or a pipe.\n"
+    "The keys always come from the terminal itself. Names (one word of at most\n"
+    "20 characters) and values (signed 32-bit integers) are read as lines from\n"
+    "standard input, which may be a file or a pipe.\n"
     "\n"
     "  -h, --help  show this and exit\n"
     "  --version   show the version and exit\n"
@@ -40,16 +41,23 @@ std::optional<int> answerArguments(int argc, const char* const* argv) {
   }
   const std::string_view first = arguments[1];
   const bool isHelp = first == "-h" || first == "--help";
-  if (arguments.size() == 2 && isHelp) {
+  const bool isVersion = first == "--version";
+  // "--" ends the options, as for any utility; no operands may follow it.
+  std::size_t next = isHelp || isVersion ? 2 : 1;
+  if (next < arguments.size() && std::string_view(arguments[next]) == "--") {
+    ++next;
+  }
+  if (next < arguments.size()) {
+    std::fprintf(stderr, "pairtable: unexpected argument '%s'; %s\n", arguments[next], usage);
+    return 2;
+  }
+  if (isHelp) {
     std::printf("%s\n\n%s", usage, help);
     return 0;
   }
-  if (arguments.size() == 2 && first == "--version") {
+  if (isVersion) {
     std::printf("pairtable %s\n", pairtableVersion);
     return 0;
   }
-  // Past --help or --version, the next argument is the one too many.
-  const bool known = isHelp || first == "--version";
-  std::fprintf(stderr, "pairtable: unexpected argument '%s'; %s\n", arguments[known ? 2 : 1], usage);
-  return 2;
+  return std::nullopt;
 }

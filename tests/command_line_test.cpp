@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The program's arguments: --help and --version answer and end; anything else is a usage error.
-// No argument at all runs the session, which every other test shows.
+// The program's arguments: --help and --version answer and end, "--" ends the options; anything
+// else is a usage error. No argument at all runs the session, which every other test shows.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/first_prompt.h"
+#include "support/menu_texts.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -64,7 +67,37 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{
             "one too many after -h", {"-h", "-h"}, 2, "", "pairtable: unexpected argument '-h'" + usageError},
         ArgumentCase{
-            "a long form of -h", {"-help"}, 2, "", "pairtable: unexpected argument '-help'" + usageError}),
+            "a long form of -h", {"-help"}, 2, "", "pairtable: unexpected argument '-help'" + usageError},
+        ArgumentCase{"version then the end of options",
+                     {"--version", "--"},
+                     0,
+                     "pairtable " PAIRTABLE_VERSION "\n",
+                     ""},
+        ArgumentCase{"help then the end of options",
+                     {"--help", "--"},
+                     0,
+                     "usage: pairtable [-h | --help | --version]\n\nKeeps a table",
+                     ""},
+        ArgumentCase{"an option after the end of options",
+                     {"--", "--version"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument '--version'" + usageError},
+        ArgumentCase{"a word after the end of options",
+                     {"--", "table"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument 'table'" + usageError},
+        ArgumentCase{"the end of options twice",
+                     {"--", "--"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument '--'" + usageError},
+        ArgumentCase{"a word after version and the end of options",
+                     {"--version", "--", "now"},
+                     2,
+                     "",
+                     "pairtable: unexpected argument 'now'" + usageError}),
     CaseName());
 
 // The answer is the run's whole output: when it cannot be written, the run failed.
@@ -85,6 +118,29 @@ TEST(CommandLineHelp, NamesEveryKeyAndTheManual) {
                            "standard input", "-h, --help", "man pairtable"}) {
     EXPECT_NE(session.output().find(line), std::string::npos) << line;
   }
+}
+
+// The help is read in a terminal of 80 columns: no line of it may be wider. (It is ASCII, so a
+// byte is a column.)
+TEST(CommandLineHelp, FitsEightyColumns) {
+  PtySession session({PAIRTABLE, "--help"});
+  ASSERT_EQ(session.waitForEnd().code, 0);
+  std::istringstream lines(session.output());
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80U) << line;
+  }
+}
+
+// "--" alone ends the options before any: the session runs as it does with no arguments.
+TEST(CommandLineEndOfOptions, AloneRunsTheSession) {
+  PtySession session({PAIRTABLE, "--"});
+  ASSERT_TRUE(reachFirstPrompt(session));
+  session.sendKeys("eq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(session.errorOutput(), "");
+  EXPECT_TRUE(session.output().ends_with(texts::goodBye + texts::ending)) << visible(session.output());
 }
 
 TEST(CommandLineHelp, TheShortFormShowsTheSameText) {

@@ -1,17 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # What the packages hold: the .tar.gz's files at its top, to unpack under any prefix; the Debian
-# package's fields and file list, the program inside answering --version, its licence and
-# changelog (when a .deb was built: that needs a maintainer).
-# Usage: package_test.sh PACKAGE_DIR VERSION
+# package's fields (the description as written) and file list, the program inside answering
+# --version, its licence and changelog (when a .deb was built: that needs a maintainer); and the
+# checksum file beside each.
+# Usage: package_test.sh PACKAGE_DIR VERSION DESCRIPTION_FILE
 set -eu
 packages=$1
 version=$2
+description_file=$3
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not found: skipped"; exit 77; }
 tgz=$(ls "$packages"/pairtable-"$version"-*.tar.gz)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*"; exit 1; }
+# A package's .sha256 beside it, as sha256sum -c reads it: its digest and its name.
+has_checksum() {
+  [ "$(cat "$1.sha256" 2>/dev/null)" = "$(cd "$(dirname "$1")" && sha256sum "$(basename "$1")")" ] ||
+    fail "$(basename "$1").sha256 is missing or is not its digest"
+}
 
 listed=$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^\./||' | sort)
 expected='bin/pairtable
@@ -19,14 +26,18 @@ share/doc/pairtable/changelog.gz
 share/doc/pairtable/copyright
 share/man/man1/pairtable.1.gz'
 [ "$listed" = "$expected" ] || fail "tar.gz files: $listed"
+has_checksum "$tgz"
 
 deb=$(ls "$packages"/pairtable_"$version"-*.deb 2>/dev/null) ||
   { echo "package: $(basename "$tgz") holds the program, its manual and its licence; no .deb was built"; exit 0; }
+has_checksum "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = pairtable ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 description=$(dpkg-deb -f "$deb" Description)
 echo "$description" | head -n 1 | grep -q 'one-key commands' || fail "synopsis: $description"
-[ "$(echo "$description" | wc -l)" -gt 3 ] || fail "no extended description: $description"
+# The extended description as written, byte for byte: nothing escaped or rewrapped on the way.
+[ "$(echo "$description" | tail -n +2)" = "$(sed 's/^/ /' "$description_file")" ] ||
+  fail "extended description is not that of $description_file: $description"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q 'libc6' || fail "no libc dependency: $depends"
 echo "$depends" | grep -q 'libstdc++6' || fail "no libstdc++ dependency: $depends"
