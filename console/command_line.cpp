@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "output.h"
 #include "version.h"
 
 namespace {
@@ -41,11 +42,11 @@ std::optional<int> answerArguments(int argc, const char* const* argv) {
   const std::string_view first = arguments[1];
   const bool isHelp = first == "-h" || first == "--help";
   if (arguments.size() == 2 && isHelp) {
-    std::printf("%s\n\n%s", usage, help);
+    print("%s\n\n%s", usage, help);
     return 0;
   }
   if (arguments.size() == 2 && first == "--version") {
-    std::printf("pairtable %s\n", pairtableVersion);
+    print("pairtable %s\n", pairtableVersion);
     return 0;
   }
   // Past --help or --version, the next argument is the one too many.

@@ -102,21 +102,22 @@ void awaitControlEvent() noexcept {
   }
 }
 
-void endForLostOutput() noexcept {
-  {
-    const std::lock_guard<std::mutex> lock(modeLock);
-    if (!ending && activeMode == Mode::key) {
-      SetConsoleMode(input, ownMode);
-      activeMode = Mode::own;
-    }
-    ending = true;
+namespace {
+
+// A run that ends by exit, as when the reader of standard output has gone, leaves the console
+// with its own mode too.
+void restoreAtExit() {
+  const std::lock_guard<std::mutex> lock(modeLock);
+  if (!ending && activeMode == Mode::key) {
+    SetConsoleMode(input, ownMode);
+    activeMode = Mode::own;
   }
-  reportOutputFailure(EPIPE);
-  std::_Exit(1);
+  ending = true;
 }
 
+}  // namespace
+
 ConsoleSession::ConsoleSession() noexcept {
-  routeStandardOutput();
   // The console's own input and output, not standard input and output, which may be redirected.
   const HANDLE opened = openConsole(L"CONIN$");
   if (opened == INVALID_HANDLE_VALUE) {
@@ -132,6 +133,8 @@ ConsoleSession::ConsoleSession() noexcept {
   DWORD standardMode = 0;
   inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &standardMode) != 0;
   endingEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  static const bool restoredAtExit = std::atexit(restoreAtExit) == 0;
+  static_cast<void>(restoredAtExit);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
   if (inputIsConsole) {
     readConsoleLines();
@@ -143,7 +146,6 @@ ConsoleSession::~ConsoleSession() {
     switchTo(Mode::own);
   }
   stopReadingConsoleLines();
-  unrouteStandardOutput();
   if (input == INVALID_HANDLE_VALUE) {
     return;
   }

@@ -30,13 +30,7 @@ class ConsoleWrite {
 // handler is ending the process, waits for that; otherwise returns, and the read is tried again.
 void awaitControlEvent() noexcept;
 
-// Ends the run at once because standard output's reader has gone: the console gets its mode
-// back, one line goes to standard error, and the status is 1.
-[[noreturn]] void endForLostOutput() noexcept;
-
-// Standard output and input by way of the console's wide calls (standard_output.cpp,
-// console_lines.cpp), set up and ended by the ConsoleSession.
-void routeStandardOutput() noexcept;
-void unrouteStandardOutput() noexcept;
+// Standard input by way of the console's wide calls (console_lines.cpp), set up and ended by the
+// ConsoleSession.
 void readConsoleLines() noexcept;
 void stopReadingConsoleLines() noexcept;
