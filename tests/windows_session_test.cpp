@@ -293,8 +293,8 @@ std::string reported(const std::string& modes, const std::string& screen) {
   return "status 0\nmodes " + modes + "\nmode restored\nscreen\n" + screen;
 }
 
-// Standard input on the console: lines are read wide and echoed by the console, keys are echoed
-// by the program, key mode holds except while a line is read, and the console's own mode, with
+// Standard input on the console: lines and keys are read from the key records and echoed by the
+// program, key mode holds from the start to the end, and the console's own mode, with
 // virtual-terminal input left on by someone else, comes back at the end.
 TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   PtySession::Options options;
@@ -329,21 +329,17 @@ TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   session.sendKeys("eq");
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited && end.code == 0);
-  const std::string own = "processed+line+echo+vt";
-  const std::string key = "processed";
-  std::string modes = own;
-  for (int i = 0; i < 5; ++i) {
-    modes += " " + key + " " + own;  // each line read in the console's own mode
-  }
-  modes += " " + key;  // up to the end; the mode after it is reported on its own
-  EXPECT_EQ(report(),
-            (reported(modes, "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" +
-                                 prompt + "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" +
-                                 inputError + prompt + "s\noper vvoda名前 2\n" + prompt +
-                                 "s\noper vvoda東京 3\n" + prompt + "s\noper vvodacafé 1\n" + prompt +
-                                 "p\n名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n" + prompt + "g\n" + getPrompt +
-                                 "n\nEnter name = 東京\nValue = 3\n" + prompt + "g\n" + getPrompt +
-                                 "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
+  // Key mode from the start to the end, lines read in it too; the mode after it is reported on its
+  // own.
+  EXPECT_EQ(
+      report(),
+      (reported("processed+line+echo+vt processed",
+                "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" + prompt +
+                    "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" + inputError + prompt +
+                    "s\noper vvoda名前 2\n" + prompt + "s\noper vvoda東京 3\n" + prompt +
+                    "s\noper vvodacafé 1\n" + prompt + "p\n名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n" + prompt +
+                    "g\n" + getPrompt + "n\nEnter name = 東京\nValue = 3\n" + prompt + "g\n" + getPrompt +
+                    "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
 }
 
 // The same names from a UTF-8 file, shown on the console as typed.
