@@ -40,7 +40,7 @@ class WindowsLineEditing {
       endMarked = false;
       if (key == key::enter) {
         show(std::string_view("\n"));
-        return editor.take(windowsEditing::ctrlZ);
+        return finished(editor.take(windowsEditing::ctrlZ));
       }
       show(markErased);  // anything else takes the mark back, then is a key as any other
       if (key == key::backspace || key == key::escape || key == windowsEditing::kill) {
@@ -49,13 +49,14 @@ class WindowsLineEditing {
     }
     if (key == windowsEditing::ctrlZ) {
       // Only at the start of a line, as the console has it; elsewhere nothing.
-      if (editor.line().empty()) {
+      if (lineDone || editor.line().empty()) {
         endMarked = true;
         show(mark);
       }
       return LineEditor::Outcome::editing;
     }
-    const LineEditor::Outcome outcome = editor.take(key == key::escape ? windowsEditing::kill : key);
+    const LineEditor::Outcome outcome =
+        finished(editor.take(key == key::escape ? windowsEditing::kill : key));
     show(editor.echo());
     return outcome;
   }
@@ -68,6 +69,13 @@ class WindowsLineEditing {
   static constexpr std::string_view mark = "^Z";
   static constexpr std::string_view markErased = "\b\b  \b\b";
 
+  // The editor keeps a finished line until the next key: the next line has not begun.
+  LineEditor::Outcome finished(LineEditor::Outcome outcome) {
+    lineDone = outcome != LineEditor::Outcome::editing;
+    return outcome;
+  }
+
   LineEditor& editor;
   bool endMarked = false;
+  bool lineDone = false;
 };
