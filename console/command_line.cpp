@@ -30,7 +30,11 @@ constexpr const char* help =
     "  -h, --help  show this and exit\n"
     "  --version   show the version and exit\n"
     "\n"
+#ifdef _WIN32
+    "The manual: pairtable.html, in the folder of pairtable.exe\n";
+#else
     "The manual: man pairtable\n";
+#endif
 
 }  // namespace
 

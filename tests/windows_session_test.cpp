@@ -411,6 +411,16 @@ TEST_F(WindowsConsole, AReaderGoneEndsTheRunAtOnce) {
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\r\n");
 }
 
+// --help on Windows points at the manual that the zip holds, where there is no man.
+TEST_F(WindowsProgram, HelpPointsAtTheManualBesideTheProgram) {
+  PtySession session({wine, program, "--help"});
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  EXPECT_TRUE(
+      session.output().ends_with("\r\n\r\nThe manual: pairtable.html, in the folder of pairtable.exe\r\n"))
+      << session.output();
+}
+
 // Key-down records of text typed on the console: each UTF-16 unit as the character of a key (a
 // character beyond the Basic Multilingual Plane as two records, its surrogates), letters and
 // digits with their virtual-key codes, CR as the Enter key.
