@@ -52,10 +52,7 @@ class LastRow {
 // so that what is written after it by either way is tried as well.
 class StandardOutput final : public std::streambuf {
  public:
-  StandardOutput() noexcept {
-    setp(area.data(), area.data() + area.size());
-    own = std::cout.rdbuf(this);
-  }
+  StandardOutput() noexcept : own(std::cout.rdbuf(this)) { setp(area.data(), area.data() + area.size()); }
   // At the very end, and on an exit from anywhere: std::cout outlives this buffer.
   ~StandardOutput() override {
     deliver();
@@ -90,6 +87,7 @@ class StandardOutput final : public std::streambuf {
   PAIRTABLE_PRINTF(2, 0) void printFormatted(const char* format, std::va_list arguments) noexcept {
     std::va_list again;
     va_copy(again, arguments);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): the caller's, started; va_copy confuses the check
     const int length = std::vsnprintf(pptr(), static_cast<std::size_t>(epptr() - pptr()), format, arguments);
     if (length < 0) {
       va_end(again);
@@ -187,8 +185,8 @@ class StandardOutput final : public std::streambuf {
 
   // A listing goes out in few writes, and a formatted print fits an empty buffer but for a
   // longer text than the program has.
-  std::array<char, std::size_t{32} * 1024> area;  // NOLINT(*-member-init): only what was written is read
-  char* noted = area.data();                      // the bytes before it are in row
+  std::array<char, std::size_t{32} * 1024> area{};
+  char* noted = area.data();  // the bytes before it are in row
   OutputSink sink;
   LastRow row;
   OutputError firstFailure;
@@ -202,7 +200,7 @@ StandardOutput standardOutput;
 
 }  // namespace
 
-void print(const char* format, ...) {
+void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf's own shape, checked by its attribute
   std::va_list arguments;
   va_start(arguments, format);
   standardOutput.printFormatted(format, arguments);

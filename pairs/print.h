@@ -9,9 +9,10 @@
 // (console/output.cpp); programs of the tables alone link print_to_cout.cpp, which writes into
 // std::cout's buffer, where a test can capture it.
 #if defined(__GNUC__) || defined(__clang__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): an attribute, which no function can stand for
 #define PAIRTABLE_PRINTF(formatAt, firstArgumentAt) __attribute__((format(printf, formatAt, firstArgumentAt)))
 #else
-#define PAIRTABLE_PRINTF(formatAt, firstArgumentAt)
+#define PAIRTABLE_PRINTF(formatAt, firstArgumentAt)  // NOLINT(cppcoreguidelines-macro-usage)
 #endif
 
 // Formats as printf does and writes the result.

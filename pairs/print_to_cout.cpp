@@ -9,12 +9,13 @@
 
 #include "print.h"
 
-void print(const char* format, ...) {
+void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf's own shape, checked by its attribute
   std::array<char, 256> room{};
   std::va_list arguments;
   va_start(arguments, format);
   std::va_list again;
   va_copy(again, arguments);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start above; va_copy confuses the check
   const int length = std::vsnprintf(room.data(), room.size(), format, arguments);
   va_end(arguments);
   if (length >= 0 && static_cast<std::size_t>(length) < room.size()) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+// NOLINTNEXTLINE(*-convert-member-functions-to-static): a member, as the Windows sink's is
 OutputError OutputSink::write(const char* bytes, std::size_t size) noexcept {
   while (size > 0) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes, size);

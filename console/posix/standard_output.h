@@ -9,7 +9,9 @@
 class OutputSink {
  public:
   // Writes every byte, through interruptions and partial writes; the error that stopped it, if any.
+  // Members, as the Windows sink's are, which keep what they need between writes.
   OutputError write(const char* bytes, std::size_t size) noexcept;
   // At the end of the run: nothing is kept back here.
-  static OutputError finish() noexcept { return {}; }
+  // NOLINTNEXTLINE(*-convert-member-functions-to-static)
+  OutputError finish() noexcept { return {}; }
 };
