@@ -13,6 +13,7 @@
 #include <new>
 #include <streambuf>
 
+#include "messages.h"
 #include "output_error.h"
 #include "standard_output.h"
 
@@ -214,7 +215,7 @@ void say(const char* text) { standardOutput.put(text, std::strlen(text)); }
 void flushOutput() { standardOutput.deliver(); }
 
 void reportOutputFailure(int error) {
-  std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(error));
+  std::fprintf(stderr, "%s%s\n", message::outputFailed, std::strerror(error));
 }
 
 int finishOutput(int status) { return standardOutput.finish(status); }
