@@ -118,13 +118,17 @@ BOOL WINAPI ConsoleSession::onControlEvent(DWORD /*event*/) {
 }
 
 // A run that ends by exit, as when the reader of standard output has gone, leaves the console
-// with its own mode too.
+// with its own mode too. Held by another thread, the lock may never come free (a thread ended in
+// the middle of a write): whoever holds it is ending the process, and restores the mode itself.
 void ConsoleSession::restoreAtExit() {
   ConsoleSession* const session = activeSession.load();
   if (session == nullptr) {
     return;
   }
-  const std::lock_guard<std::mutex> guard(session->lock);
+  const std::unique_lock<std::mutex> guard(session->lock, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    return;
+  }
   session->restoreOwnMode();
   session->ending = true;
 }
