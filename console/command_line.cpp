@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "output.h"
 #include "version.h"
 
 namespace {
@@ -30,7 +31,11 @@ constexpr const char* help =
     "  -h, --help  show this and exit\n"
     "  --version   show the version and exit\n"
     "\n"
+#ifdef _WIN32
+    "The manual: pairtable.html, in the folder of pairtable.exe\n";
+#else
     "The manual: man pairtable\n";
+#endif
 
 }  // namespace
 
@@ -52,11 +57,11 @@ std::optional<int> answerArguments(int argc, const char* const* argv) {
     return 2;
   }
   if (isHelp) {
-    std::printf("%s\n\n%s", usage, help);
+    print("%s\n\n%s", usage, help);
     return 0;
   }
   if (isVersion) {
-    std::printf("pairtable %s\n", pairtableVersion);
+    print("pairtable %s\n", pairtableVersion);
     return 0;
   }
   return std::nullopt;

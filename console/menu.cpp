@@ -115,7 +115,7 @@ void Menu::getByName() {
   }
   std::int32_t value = 0;
   if (p.get(name.data(), value)) {
-    std::printf("Value = %d\n", value);
+    ::print("Value = %d\n", value);
   } else {
     say(message::nameNotFound);
   }
@@ -129,7 +129,7 @@ void Menu::getByValue() {
   if (found == noName) {  // by identity: a pair may well be named "no"
     say(message::valueNotFound);
   } else {
-    std::printf("Name = %s\n", found);
+    ::print("Name = %s\n", found);
   }
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The menu's fixed texts, exactly as the program shows them. The two that carry a value,
-// "Value = %d\n" and "Name = %s\n", stand as literals where they are printed, so that their
-// formats are checked.
+// The program's fixed texts, exactly as it shows them: the menu's, and its lines on standard
+// error. The two that carry a value, "Value = %d\n" and "Name = %s\n", stand as literals where
+// they are printed, so that their formats are checked.
 namespace message {
 
 inline constexpr const char* capacityPrompt = "Enter lenght of pairs...";
@@ -19,5 +19,7 @@ inline constexpr const char* tableFull = "Table is full... Add pair?\n";
 inline constexpr const char* notEnoughMemory = "Not enough memory!!!\n";
 inline constexpr const char* goodBye = "Good bye!!!\n";
 inline constexpr const char* consoleLost = "pairtable: cannot read keys from the console\n";
+// On standard error, followed by why and a line end.
+inline constexpr const char* outputFailed = "pairtable: cannot write standard output: ";
 
 }  // namespace message

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <istream>
 #include <ostream>
 
 #include "pair_format.h"
+#include "print.h"
 
 Pair& Pair::setName(const char* text) noexcept {
   const std::size_t length = strnlen(text, maxNameLength);
@@ -20,8 +20,8 @@ Pair& Pair::setName(const char* text) noexcept {
 void Pair::setValue(std::int32_t newValue) noexcept { value = newValue; }
 
 std::istream& operator>>(std::istream& in, Pair& pair) {
-  std::printf("%s", pairPrompt);
-  std::fflush(stdout);  // the prompt must be visible whatever stream the pair comes from
+  print("%s", pairPrompt);
+  flushOutput();  // the prompt must be visible whatever stream the pair comes from
 
   if (readWord(in, pair.name) == WordRead::refused) {
     in.setstate(std::ios::failbit);

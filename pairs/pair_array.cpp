@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <string_view>
 
 #include "pair_format.h"
+#include "print.h"
 #include "slot_memory.h"
 
 namespace {
@@ -25,16 +25,16 @@ PairArray::Slots PairArray::allocateSlots(std::int32_t n) noexcept {
   return Slots(n > 0 ? obtainSlots(toSize(n)) : nullptr);
 }
 
-PairArray::PairArray() noexcept { std::printf("Defualt constructor is done!\n"); }
+PairArray::PairArray() noexcept { print("Defualt constructor is done!\n"); }
 
 PairArray::PairArray(std::int32_t n) noexcept {
   init(n);
-  std::printf("constructor is done!\n");
+  print("constructor is done!\n");
 }
 
 PairArray::PairArray(const PairArray& source) noexcept {
   assign(source);
-  std::printf("copy constructor is done\n");
+  print("copy constructor is done\n");
 }
 
 // assign handles self-assignment.
@@ -45,7 +45,7 @@ PairArray& PairArray::operator=(const PairArray& source) noexcept {  // NOLINT(c
 
 PairArray::~PairArray() {
   data.reset();
-  std::printf("Destructor is done\n");
+  print("Destructor is done\n");
 }
 
 bool PairArray::canHold(std::int32_t n) noexcept { return n == 0 || allocateSlots(n) != nullptr; }
@@ -218,10 +218,9 @@ std::ostream& operator<<(std::ostream& out, const PairArray& array) {
   return out.flush();
 }
 
-// The same bytes as a formatted print of "%s=%d " for every pair and then "\n", into the same
-// stream, C's standard output.
+// The same bytes as a formatted print of "%s=%d " for every pair and then "\n", made in pieces
+// and printed as they are.
 void printCompact(const PairArray& array) {
-  listInPieces(array.pairs(), compactEntry, "\n", [](const char* bytes, std::size_t size) {
-    return std::fwrite(bytes, 1, size, stdout) == size;
-  });
+  listInPieces(array.pairs(), compactEntry, "\n",
+               [](const char* bytes, std::size_t size) { return printBytes(bytes, size); });
 }

@@ -12,6 +12,7 @@
 #include "console.h"
 #include "keys.h"
 #include "line_input.h"
+#include "output.h"
 
 int main(int argc, char** argv) {
   const ConsoleSession console;
@@ -30,10 +31,10 @@ int main(int argc, char** argv) {
       std::cout << "line:" << line << '\n';
       continue;
     }
-    std::printf("ready\n");
+    print("ready\n");
     const int code = step == "s" ? readKeyWithoutEcho() : readKeyWithEcho();
-    std::printf("%d\n", code);
+    print("%d\n", code);
   }
-  std::fflush(stdout);
+  flushOutput();
   return 0;
 }

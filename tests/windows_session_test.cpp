@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -293,8 +294,8 @@ std::string reported(const std::string& modes, const std::string& screen) {
   return "status 0\nmodes " + modes + "\nmode restored\nscreen\n" + screen;
 }
 
-// Standard input on the console: lines are read wide and echoed by the console, keys are echoed
-// by the program, key mode holds except while a line is read, and the console's own mode, with
+// Standard input on the console: lines and keys are read from the key records and echoed by the
+// program, key mode holds from the start to the end, and the console's own mode, with
 // virtual-terminal input left on by someone else, comes back at the end.
 TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   PtySession::Options options;
@@ -329,21 +330,17 @@ TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   session.sendKeys("eq");
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited && end.code == 0);
-  const std::string own = "processed+line+echo+vt";
-  const std::string key = "processed";
-  std::string modes = own;
-  for (int i = 0; i < 5; ++i) {
-    modes += " " + key + " " + own;  // each line read in the console's own mode
-  }
-  modes += " " + key;  // up to the end; the mode after it is reported on its own
-  EXPECT_EQ(report(),
-            (reported(modes, "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" +
-                                 prompt + "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" +
-                                 inputError + prompt + "s\noper vvoda名前 2\n" + prompt +
-                                 "s\noper vvoda東京 3\n" + prompt + "s\noper vvodacafé 1\n" + prompt +
-                                 "p\n名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n" + prompt + "g\n" + getPrompt +
-                                 "n\nEnter name = 東京\nValue = 3\n" + prompt + "g\n" + getPrompt +
-                                 "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
+  // Key mode from the start to the end, lines read in it too; the mode after it is reported on its
+  // own.
+  EXPECT_EQ(
+      report(),
+      (reported("processed+line+echo+vt processed",
+                "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" + prompt +
+                    "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" + inputError + prompt +
+                    "s\noper vvoda名前 2\n" + prompt + "s\noper vvoda東京 3\n" + prompt +
+                    "s\noper vvodacafé 1\n" + prompt + "p\n名前 = 2\n\n東京 = 3\n\ncafé = 1\n\n" + prompt +
+                    "g\n" + getPrompt + "n\nEnter name = 東京\nValue = 3\n" + prompt + "g\n" + getPrompt +
+                    "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
 }
 
 // The same names from a UTF-8 file, shown on the console as typed.
@@ -412,6 +409,207 @@ TEST_F(WindowsConsole, AReaderGoneEndsTheRunAtOnce) {
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 1);
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\r\n");
+}
+
+// --help on Windows points at the manual that the zip holds, where there is no man.
+TEST_F(WindowsProgram, HelpPointsAtTheManualBesideTheProgram) {
+  PtySession session({wine, program, "--help"});
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  EXPECT_TRUE(
+      session.output().ends_with("\r\n\r\nThe manual: pairtable.html, in the folder of pairtable.exe\r\n"))
+      << session.output();
+}
+
+// Key-down records of text typed on the console: each UTF-16 unit as the character of a key (a
+// character beyond the Basic Multilingual Plane as two records, its surrogates), letters and
+// digits with their virtual-key codes, CR as the Enter key.
+std::vector<std::string> typedRecords(const std::u16string& text) {
+  std::vector<std::string> records;
+  for (const char16_t unit : text) {
+    unsigned vk = 0;
+    if (unit >= u'a' && unit <= u'z') {
+      vk = unit - u'a' + 'A';
+    } else if ((unit >= u'0' && unit <= u'9') || unit == u' ' || unit == u'\r') {
+      vk = unit;
+    }
+    std::array<char, 32> record{};
+    std::snprintf(record.data(), record.size(), "d:%x:%x:0", vk, static_cast<unsigned>(unit));
+    records.emplace_back(record.data());
+  }
+  return records;
+}
+
+const std::string backspaceRecord = "d:8:8:0";
+const std::string escapeRecord = "d:1b:1b:0";
+const std::string upRecord = "d:26:0:100";
+const std::string ctrlZRecord = "d:5a:1a:8";
+const std::string ctrlWRecord = "d:57:17:8";
+const std::string ctrlBackspaceRecord = "d:8:7f:8";
+
+std::vector<std::string> records(const std::vector<std::vector<std::string>>& parts) { return joined(parts); }
+
+struct LineCase {
+  const char* what;
+  std::vector<std::string> records;  // after the capacity, 2, is typed
+  std::string shows;                 // after the opening, through Exit
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
+
+class LineRecords : public WindowsProgram, public testing::WithParamInterface<LineCase> {};
+
+// Standard input the console, every key of the run written into it at once as a paste puts them
+// there; standard output a pipe, compared exactly.
+TEST_P(LineRecords, EditTheLineAsTheConsoleDoes) {
+  const LineCase& c = GetParam();
+  std::string command = windowsPath(tools + "write_key_records.exe");
+  for (const std::string& record : records({typedRecords(u"2\r"), c.records, typedRecords(u"eq")})) {
+    command += " " + record;
+  }
+  command += " && " + windowsPath(program);
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({wine, "cmd", "/c", command}, options);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0)
+      << "status " << end.code << ", standard error " << session.errorOutput();
+  EXPECT_EQ(session.output(), crlf(opening() + c.shows + "\n" + goodBye + ending));
+}
+
+std::string set() { return "\noper vvoda" + prompt; }
+std::string listed(const std::string& pairs) { return "\n" + pairs + prompt; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineRecords,
+    testing::Values(
+        LineCase{"backspace after a wide character",
+                 records({typedRecords(u"s名前"), {backspaceRecord}, typedRecords(u" 1\rp")}),
+                 set() + listed("名 = 1\n\n")},
+        LineCase{"backspace after a surrogate pair",
+                 records({typedRecords(u"sa😀"), {backspaceRecord}, typedRecords(u"b 2\rp")}),
+                 set() + listed("ab = 2\n\n")},
+        LineCase{"a surrogate pair in a name", typedRecords(u"s😀 3\rp"), set() + listed("😀 = 3\n\n")},
+        LineCase{"esc clears the line",
+                 records({typedRecords(u"sxyz"), {escapeRecord}, typedRecords(u"k 4\rp")}),
+                 set() + listed("k = 4\n\n")},
+        LineCase{"ctrl-w erases a word",
+                 records({typedRecords(u"sk bad"), {ctrlWRecord}, typedRecords(u"5\rp")}),
+                 set() + listed("k = 5\n\n")},
+        LineCase{"ctrl-backspace erases a word",
+                 records({typedRecords(u"sk bad"), {ctrlBackspaceRecord}, typedRecords(u"6\rp")}),
+                 set() + listed("k = 6\n\n")},
+        LineCase{"ctrl-z then enter ends the read and the next read waits",
+                 records({typedRecords(u"s"), {ctrlZRecord}, typedRecords(u"\rsk 7\rp")}),
+                 "\noper vvoda" + inputError + prompt + set() + listed("k = 7\n\n")},
+        LineCase{"up recalls the line before",
+                 records({typedRecords(u"sk 8\rs"), {upRecord, backspaceRecord}, typedRecords(u"9\rp")}),
+                 set() + set() + listed("k = 9\n\n")}),
+    CaseName());
+
+// The same keys written into the console at once before the program starts, and typed one by one
+// as the program waits for each: the screen and the listing come out the same.
+TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
+  const std::vector<std::u16string> lines{u"3\r", u"s", u"名前 2\r", u"s", u"café 1\r", u"p", u"eq"};
+  std::string command = windowsPath(tools + "write_key_records.exe");
+  for (const std::u16string& line : lines) {
+    for (const std::string& record : typedRecords(line)) {
+      command += " " + record;
+    }
+  }
+  command += " && " + windowsPath(tools + "run_in_console.exe") + " --report " + windowsPath(reportPath()) +
+             " " + windowsPath(program);
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  {
+    PtySession session({wine, "cmd", "/c", command}, options);
+    session.waitForEnd();
+  }
+  const std::string atOnce = report();
+  std::remove(reportPath().c_str());
+
+  PtySession session(inConsole({}), options);
+  ASSERT_TRUE(shown(session, capacityPrompt));
+  std::size_t prompts = 0;
+  // Each character of a line once its echo is seen, the line's end once the next prompt is.
+  const auto typeLine = [&](const std::string& shownBefore, const std::vector<std::string>& characters) {
+    std::string line;
+    for (const std::string& character : characters) {
+      session.sendKeys(character);
+      line += character;
+      ASSERT_TRUE(shown(session, shownBefore + line));
+    }
+    session.sendKeys("\r");
+    ASSERT_TRUE(shown(session, prompt, ++prompts));
+  };
+  typeLine(capacityPrompt, {"3"});
+  for (const std::vector<std::string>& name : {std::vector<std::string>{"名", "前", " ", "2"},
+                                               std::vector<std::string>{"c", "a", "f", "é", " ", "1"}}) {
+    session.sendKeys("s");
+    ASSERT_TRUE(shown(session, prompt + "s\noper vvoda", prompts));
+    typeLine("oper vvoda", name);
+  }
+  session.sendKeys("p");
+  ASSERT_TRUE(shown(session, prompt, ++prompts));
+  session.sendKeys("e");
+  ASSERT_TRUE(shown(session, goodBye));
+  session.sendKeys("q");
+  session.waitForEnd();
+  const std::string typed = report();
+  EXPECT_NE(typed.find("名前 = 2\n\ncafé = 1\n"), std::string::npos) << typed;
+  EXPECT_EQ(atOnce, typed);
+}
+
+// 250 names of CJK characters listed on one line of the console, as Copy lists them: the listing
+// reaches the console in pieces of 2048 bytes, and 東 of the 114th name is cut by the first
+// edge; each character is still shown whole.
+TEST_F(WindowsConsole, ManyWideNamesAreListedCleanOnTheConsole) {
+  std::string file = "250\n";
+  std::string keys;
+  for (int i = 0; i < 250; ++i) {
+    file += "名前東京" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    keys += "s";
+  }
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({"--stdin", input(file)}), options);
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys(keys);
+  ASSERT_TRUE(shown(session, prompt, 251));
+  session.sendKeys("cy");
+  ASSERT_TRUE(shown(session, prompt, 252));
+  session.sendKeys("eq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  const std::string screen = report();
+  EXPECT_EQ(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;  // no U+FFFD
+  EXPECT_EQ(occurrences(screen, "名"), 250U) << screen;
+  EXPECT_EQ(occurrences(screen, "東"), 250U) << screen;
+}
+
+// TEMP and TMP pointing at a folder that does not exist, which a temporary file would need: the
+// names show as typed all the same.
+TEST_F(WindowsConsole, NamesShowRightWithTempPointingNowhere) {
+  const std::string nowhere = windowsPath(testing::TempDir() + "pairtable_no_such_folder");
+  const std::string command = "set TEMP=" + nowhere + "&& set TMP=" + nowhere + "&& " +
+                              windowsPath(tools + "run_in_console.exe") + " --report " +
+                              windowsPath(reportPath()) + " --stdin " + input("2\n名前 1\ncafé 2\n") + " " +
+                              windowsPath(program);
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session({wine, "cmd", "/c", command}, options);
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, prompt, 2));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, prompt, 3));
+  session.sendKeys("peq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  EXPECT_NE(report().find("p\n名前 = 1\n\ncafé = 2\n\n"), std::string::npos) << report();
 }
 
 }  // namespace

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
+#include "keys.h"
+
 #include <windows.h>
 
 #include <array>
-#include <cstdint>
+#include <span>
 
 #include "console.h"
-#include "console_device.h"
-#include "keys.h"
+#include "line_ends.h"
 #include "output.h"
-#include "windows_key_decoder.h"
+#include "utf16_converter.h"
+#include "utf8.h"
+#include "windows_read_error.h"
 
 namespace {
-
-// Survive between reads: a held key's further presses, and half a character.
-KeyEventDecoder decoder;
-KeyPress pending{0, 0};
 
 KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
   const DWORD state = record.dwControlKeyState;
@@ -31,59 +30,87 @@ KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
   return event;
 }
 
-int nextKey(HANDLE console) {
+}  // namespace
+
+// One record per read, so that a session written into the console at once is taken as the same
+// keys typed one by one; the decoder keeps what a record leaves over (a held key's further
+// presses, the first half of a surrogate pair) for the next.
+int ConsoleSession::nextKey(bool inLine) {
   while (pending.times == 0) {
     INPUT_RECORD record{};
     DWORD read = 0;
-    if (ReadConsoleInputW(console, &record, 1, &read) == 0) {
-      return key::closed;
+    if (ReadConsoleInputW(input, &record, 1, &read) == 0) {
+      if (!windowsRead::wasCancelled(GetLastError())) {
+        return key::closed;
+      }
+      // Cut short by Ctrl-C or Ctrl-Break: the handler, whose thread the console starts after
+      // cancelling the read, is given a moment to begin ending the process.
+      if (WaitForSingleObject(endingEvent, 1000) == WAIT_OBJECT_0) {
+        waitForTheEnd();
+      }
+      continue;
     }
     if (read != 1 || record.EventType != KEY_EVENT) {
       continue;  // mouse, focus, menu and window events are no keys
     }
-    if (const auto press = decoder.take(fromRecord(record.Event.KeyEvent))) {
+    const KeyEvent event = fromRecord(record.Event.KeyEvent);
+    if (const auto press = inLine ? windowsEditing::lineKey(event) : std::nullopt) {
       pending = *press;
+    } else if (const auto decoded = decoder.take(event)) {
+      pending = *decoded;
     }
   }
   --pending.times;
   return pending.code;
 }
 
-// The key's character on the console, as UTF-16: one unit, or a surrogate pair.
-void echo(int code) {
-  const HANDLE console = consoleOutput();
-  if (!key::isPrintable(code) || console == INVALID_HANDLE_VALUE) {
+// On the console's own output, as UTF-16, with its line ends.
+void ConsoleSession::show(std::string_view utf8) {
+  if (output == INVALID_HANDLE_VALUE || utf8.empty()) {
     return;
   }
-  const auto point = static_cast<std::uint32_t>(code);
-  std::array<wchar_t, 2> units{};
-  DWORD length = 1;
-  if (point < 0x10000) {
-    units[0] = static_cast<wchar_t>(point);
-  } else {
-    units[0] = static_cast<wchar_t>(0xD800 + ((point - 0x10000) >> 10U));
-    units[1] = static_cast<wchar_t>(0xDC00 + ((point - 0x10000) & 0x3FFU));
-    length = 2;
+  constexpr std::size_t piece = 1024;
+  std::array<char, 2 * piece> withLineEnds{};
+  std::array<char16_t, Utf16Converter::unitsFor(2 * piece)> units{};
+  Utf16Converter converter;
+  while (!utf8.empty()) {
+    const std::string_view part = utf8.substr(0, piece);
+    utf8.remove_prefix(part.size());
+    const std::size_t length = withCrLf(part, withLineEnds);
+    const std::size_t count = converter.convert({withLineEnds.data(), length}, units);
+    beginWrite();
+    DWORD written = 0;
+    WriteConsoleW(output, units.data(), static_cast<DWORD>(count), &written, nullptr);
+    endWrite();
   }
-  const ConsoleWrite writing;
-  DWORD written = 0;
-  WriteConsoleW(console, units.data(), length, &written, nullptr);
 }
 
-int readKey(bool withEcho) {
+int ConsoleSession::readKey(bool withEcho) {
   flushOutput();  // the prompt is on the screen before the wait
-  if (!holdKeyMode()) {
+  if (input == INVALID_HANDLE_VALUE || !inKeyMode) {
     return key::closed;
   }
-  const int code = nextKey(consoleInput());
-  if (withEcho) {
-    echo(code);
+  const int code = nextKey(false);
+  if (withEcho && key::isPrintable(code)) {
+    const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
+    show({shown.bytes.data(), shown.length});
   }
   return code;
 }
 
+namespace {
+
+int readKeyFromSession(bool withEcho) {
+  ConsoleSession* const session = ConsoleSession::current();
+  if (session == nullptr) {
+    flushOutput();
+    return key::closed;
+  }
+  return session->readKey(withEcho);
+}
+
 }  // namespace
 
-int readKeyWithEcho() { return readKey(true); }
+int readKeyWithEcho() { return readKeyFromSession(true); }
 
-int readKeyWithoutEcho() { return readKey(false); }
+int readKeyWithoutEcho() { return readKeyFromSession(false); }
