@@ -363,6 +363,32 @@ TEST_F(WindowsConsole, NamesFromAFileShowOnTheConsoleAsWritten) {
                                     listing + prompt + "e\n" + goodBye + ending)));
 }
 
+// A UTF-16 file, as Windows PowerShell 5 writes with `>`, read as bytes: 业 (U+4E1A) holds the
+// byte 1A, which would end a file read in text mode.
+TEST_F(WindowsConsole, NamesFromAUtf16FileShowOnTheConsole) {
+  std::string file = "\xFF\xFE";
+  for (const char16_t unit : std::u16string(u"2\r\n\u4E1A 7\r\nb 8\r\n")) {
+    file += static_cast<char>(unit & 0xFFU);
+    file += static_cast<char>(unit >> 8U);
+  }
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({"--stdin", input(file)}), options);
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, prompt, 2));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, prompt, 3));
+  session.sendKeys("peq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  const std::string listing = "\u4E1A = 7\n\nb = 8\n\n";
+  EXPECT_EQ(report(), (reported("processed+line+echo processed",
+                                opening() + "s\noper vvoda" + prompt + "s\noper vvoda" + prompt + "p\n" +
+                                    listing + prompt + "e\n" + goodBye + ending)));
+}
+
 // Ctrl-C ends the program as it always does, with the console's mode given back, whether it comes
 // at a key or in the middle of a typed line; after it the program writes nothing more.
 TEST_F(WindowsConsole, CtrlCEndsTheRunWithTheModeRestored) {

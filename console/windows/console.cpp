@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -33,6 +35,12 @@ ConsoleSession* ConsoleSession::current() noexcept { return activeSession.load()
 
 // The console's own input and output, not standard input and output, which may be redirected.
 ConsoleSession::ConsoleSession() noexcept {
+  // A redirected standard input is read as bytes: in text mode the C library would end it at the
+  // first 0x1A, a byte that UTF-16 text holds in ordinary characters (U+4E1A is 1A 4E). A CR before
+  // a line end is a blank to every read.
+  if (_isatty(_fileno(stdin)) == 0) {
+    _setmode(_fileno(stdin), _O_BINARY);
+  }
   const HANDLE opened = openConsole(L"CONIN$");
   if (opened == INVALID_HANDLE_VALUE) {
     return;
