@@ -11,13 +11,25 @@ namespace {
 
 int firstFailure = 0;  // the error of the first write to standard output that failed
 
+std::string_view lastRow;
+
 }  // namespace
 
 void reportOutputFailure(int error) {
   std::fprintf(stderr, "pairtable: cannot write standard output: %s\n", std::strerror(error));
 }
 
-void say(const char* text) { std::printf("%s", text); }
+void say(const char* text) {
+  std::printf("%s", text);
+  const std::string_view said(text);
+  const std::size_t lineEnd = said.rfind('\n');
+  lastRow = lineEnd == std::string_view::npos ? said : said.substr(lineEnd + 1);
+  if (lastRow.size() > 256) {
+    lastRow = {};
+  }
+}
+
+std::string_view lastRowShown() noexcept { return lastRow; }
 
 void flushOutput() {
   const bool flushed = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0;

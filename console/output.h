@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string_view>
+
 // Puts everything written so far on standard output, through C stdio and std::cout alike, before
 // the program waits for the user: whatever standard output is, a prompt is seen before the wait.
 // A write that fails is remembered for finishOutput, except a reader that has gone (EPIPE): that
@@ -9,6 +11,11 @@ void flushOutput();
 
 // Writes a fixed text to standard output with formatted print, as every message of the menu is.
 void say(const char* text);
+
+// What standard output shows since its last line end (at most 256 bytes; empty when longer or
+// none), so that a prompt can be shown again. Placeholder until the output layer's own version
+// lands: it knows only the last text given to say().
+std::string_view lastRowShown() noexcept;
 
 // Says on standard error that standard output cannot be written, and why (an errno value).
 void reportOutputFailure(int error);
