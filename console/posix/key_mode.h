@@ -2,6 +2,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>  // _POSIX_VDISABLE
 
 #include "line_editor.h"
 

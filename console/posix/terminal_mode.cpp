@@ -123,8 +123,9 @@ bool ConsoleSession::enterKeyMode() noexcept { return switchTo(keyMode); }
 // Changes the mode and its flags with the guarded signals held back, after flushing output, so
 // that no write can fail half-way through the change and no handler sees one without the other.
 // All but SIGTTOU: from the background, key mode waits, stopped, for the foreground (whose
-// continue applies it) as the shell expects; the flag says key mode first, so that a handler
-// meanwhile gives the terminal its own settings back whichever the change left.
+// continue applies it) as the shell expects. In the foreground the flag says key mode first, so
+// that a handler meanwhile gives the terminal its own settings back whichever the change left;
+// in the background the terminal's settings are the shell's, and no handler may touch them.
 bool ConsoleSession::switchTo(Mode mode) noexcept {
   if (console < 0) {
     return false;
@@ -142,7 +143,7 @@ bool ConsoleSession::switchTo(Mode mode) noexcept {
   const std::sig_atomic_t wanted = activeMode;
   const std::sig_atomic_t had = appliedMode;
   activeMode = mode;
-  if (mode == keyMode) {
+  if (mode == keyMode && inForeground()) {
     appliedMode = keyMode;
   }
   const bool changed = applySettings(mode);
