@@ -65,6 +65,7 @@ class ConsoleSession {
   bool switchTo(Mode mode) noexcept;
   bool applySettings(Mode mode) const noexcept;
   [[nodiscard]] bool inForeground() const noexcept;
+  [[nodiscard]] bool inBackground() const noexcept;
   void measureWidth() noexcept;
   static void restoreAtExit();
 

@@ -120,12 +120,18 @@ bool ConsoleSession::inForeground() const noexcept { return tcgetpgrp(console) =
 
 bool ConsoleSession::enterKeyMode() noexcept { return switchTo(keyMode); }
 
+// Whether another process group has the terminal: the shell, or a job in the foreground.
+bool ConsoleSession::inBackground() const noexcept {
+  const pid_t foreground = tcgetpgrp(console);
+  return foreground != -1 && foreground != getpgrp();
+}
+
 // Changes the mode and its flags with the guarded signals held back, after flushing output, so
-// that no write can fail half-way through the change and no handler sees one without the other.
-// All but SIGTTOU: from the background, key mode waits, stopped, for the foreground (whose
-// continue applies it) as the shell expects. In the foreground the flag says key mode first, so
-// that a handler meanwhile gives the terminal its own settings back whichever the change left;
-// in the background the terminal's settings are the shell's, and no handler may touch them.
+// that no write can fail half-way through the change and no handler sees one without the other;
+// the flag says key mode first, so that a handler meanwhile gives the terminal its own settings
+// back whichever the change left. From the background, key mode first waits, stopped as the
+// shell expects, for the foreground, whose continue applies it; the stop comes with nothing held
+// back, so that a signal meanwhile (kill %1) ends the process.
 bool ConsoleSession::switchTo(Mode mode) noexcept {
   if (console < 0) {
     return false;
@@ -134,16 +140,18 @@ bool ConsoleSession::switchTo(Mode mode) noexcept {
     return true;
   }
   flushOutput();
-  sigset_t held = guardedSet;
-  if (mode == keyMode) {
-    sigdelset(&held, SIGTTOU);
+  while (mode == keyMode && inBackground() && sigismember(&guardedSet, SIGTTOU) == 1) {
+    raise(SIGTTOU);
+    if (activeMode == keyMode && appliedMode == keyMode) {
+      return true;
+    }
   }
   sigset_t before;
-  sigprocmask(SIG_BLOCK, &held, &before);
+  sigprocmask(SIG_BLOCK, &guardedSet, &before);
   const std::sig_atomic_t wanted = activeMode;
   const std::sig_atomic_t had = appliedMode;
   activeMode = mode;
-  if (mode == keyMode && inForeground()) {
+  if (mode == keyMode) {
     appliedMode = keyMode;
   }
   const bool changed = applySettings(mode);
