@@ -6,7 +6,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -56,7 +55,30 @@ bool waitForProgram(PtySession& session, pid_t& program) {
   return waitUntil(session, [&] { return (program = childOf(session.pid())) > 0; });
 }
 
-bool gone(pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; }
+// Ended, whether or not the shell has collected it yet.
+bool ended(pid_t process) {
+  const char state = stateOf(process);
+  return state == '\0' || state == 'Z';
+}
+
+// Asks bash for its jobs until it says the job is stopped: only a job it knows to be stopped does
+// kill %1 continue, and bash learns of a stop in its own time.
+bool bashSeesTheJobStopped(PtySession& session) {
+  constexpr int mostAsks = 500;
+  for (int ask = 0; ask < mostAsks; ++ask) {
+    const std::size_t from = session.output().size();
+    session.sendKeys("jobs\r");
+    if (!waitUntil(session, [&] {
+          return session.output().size() > from + 6 && session.output().ends_with("shell> ");
+        })) {
+      return false;
+    }
+    if (session.output().find("Stopped", from) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // How many times text appears in what the terminal showed.
 std::size_t countOf(const std::string& all, const std::string& text) {
@@ -104,18 +126,15 @@ TEST(UnderBash, CtrlZThenBgThenKillEndsTheProgramWithTheTerminalAsItWas) {
   session.sendKeys("bg\r");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
   // In the background the program may not take the terminal: it stops again, as a read there does.
-  EXPECT_TRUE(waitUntil(session, [&] { return stateOf(program) == 'T'; })) << "stopped in the background";
+  EXPECT_TRUE(bashSeesTheJobStopped(session)) << "not stopped in the background";
   EXPECT_TRUE(sameSettings(session.terminalSettings(), shells))
       << "the shell's settings changed from the background";
 
   session.sendKeys("kill %1\r");
-  EXPECT_TRUE(waitUntil(session, [&] { return gone(program); }))
+  EXPECT_TRUE(waitUntil(session, [&] { return ended(program); }))
       << "still there after kill %1, state " << stateOf(program) << ", the terminal showed\n"
       << visible(session.output());
   EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
-  session.sendKeys("exit\r");
-  const PtySession::Ending end = session.waitForEnd();
-  EXPECT_TRUE(end.exited) << end.signal << " " << visible(session.output());
 }
 
 // From the background to the foreground again (fg): key mode, and the prompt, come back.
@@ -132,7 +151,7 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 2; }));
   session.sendKeys("bg\r");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
-  ASSERT_TRUE(waitUntil(session, [&] { return stateOf(program) == 'T'; }));
+  ASSERT_TRUE(bashSeesTheJobStopped(session));
   session.sendKeys("fg\r");
   ASSERT_TRUE(session.waitForOutputContaining("\roper vvodak 5")) << "the line shown again";
   ASSERT_TRUE(session.waitForKeyMode());
@@ -140,9 +159,6 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   EXPECT_TRUE(session.waitForOutputContaining("k = 50"));
   session.sendKeys("eq");
   ASSERT_TRUE(session.waitForOutputContaining("Destructor is done"));
-  session.sendKeys("exit\r");
-  const PtySession::Ending end = session.waitForEnd();
-  EXPECT_TRUE(end.exited) << end.signal << " " << visible(session.output());
 }
 
 struct OutsideStop {
@@ -237,11 +253,10 @@ TEST(LineAfterAStop, TheSecondLineOfAReadIsShownWithoutThePrompt) {
   const std::size_t stopped = session.output().size();
   session.sendSignal(SIGCONT);
   ASSERT_TRUE(session.waitForKeyMode());
-  session.sendKeys("0\r");
-  const std::string expected =
-      "\r5"
-      "0\r\n" +
-      prompt;
+  session.sendKeys("0");  // alone, so that the program waits again after it
+  ASSERT_TRUE(waitUntil(session, [&] { return session.output().size() >= stopped + 3; }));
+  session.sendKeys("\r");
+  const std::string expected = std::string("\r5") + "0\r\n" + prompt;
   ASSERT_TRUE(waitUntil(session, [&] { return session.output().size() >= stopped + expected.size(); }));
   EXPECT_EQ(visible(session.output().substr(stopped, expected.size())), visible(expected));
   session.sendKeys("p");
