@@ -16,6 +16,7 @@
 namespace {
 
 using namespace texts;
+using namespace std::string_literals;
 
 struct TypedCase {
   std::string what;
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 utf8(s);
                                 s.c_cc[VEOF] = _POSIX_VDISABLE;
                               },
-                              std::string("2\rs\0k 5\rpeq", 12), setAndPrint("k = 5"), "2\r\nsk 5\r\npe"},
+                              "2\rs\0k 5\rpeq"s, setAndPrint("k = 5"), "2\r\nsk 5\r\npe"},
                     TypedCase{"windows line ends", utf8, "2\r\nsk 5\r\nsm 6\r\npeq",
                               "\noper vvoda" + prompt + "\noper vvoda" + prompt + "\nk = 5\n\nm = 6\n\n" +
                                   prompt + "\n" + goodBye + ending,

@@ -42,7 +42,7 @@ class LineEditor {
   // Placeholders until the editor's own versions land: the terminal's width (0: unknown), and
   // the start of a line, at column after prompt; redraw() shows the prompt and the line again.
   void useWidth(int columns) { width = columns; }
-  void startLine(int column, std::string_view prompt);
+  void startLine(int column, std::string_view shownBefore);
   std::string_view redraw();
 
   // Takes one key. After a finished line the next key starts a new one.

@@ -45,11 +45,13 @@ LineEditor::Outcome ConsoleSession::readLine() {
   }
   decoder.keepInvalidBytes(true);  // a byte that is no character is still typed text
   startLine();
-  typingLine = true;
   for (;;) {
     const int key = nextKey();
+    if (key == continuedMark) {
+      showLineAgain();
+      continue;
+    }
     if (key == key::closed) {
-      typingLine = false;
       flushEcho();
       return LineEditor::Outcome::endOfInput;
     }
@@ -58,7 +60,6 @@ LineEditor::Outcome ConsoleSession::readLine() {
       echo(editor.echo());
     }
     if (outcome != LineEditor::Outcome::editing) {
-      typingLine = false;
       flushEcho();
       if (outcome == LineEditor::Outcome::line) {
         echoColumn = 0;
@@ -66,6 +67,20 @@ LineEditor::Outcome ConsoleSession::readLine() {
       linePrompt = nullptr;  // a further line of the same read starts on a row of its own
       return outcome;
     }
+  }
+}
+
+// After a continue, from the start of the row: the prompt and the line as the editor redraws
+// them, or, when what is typed is not shown, the prompt alone where standard output shows here
+// too. Nothing goes to standard output.
+void ConsoleSession::showLineAgain() {
+  write("\r", 1);
+  if (echoing) {
+    const std::string_view shown = editor.redraw();
+    write(shown.data(), shown.size());
+  } else if (outputIsConsole && linePrompt != nullptr) {
+    const std::string_view prompt(linePrompt);
+    write(prompt.data(), prompt.size());
   }
 }
 

@@ -79,10 +79,14 @@ class ConsoleSession {
   static void onResize(int signal);
 
   // Keys (keys.cpp) and lines (console_lines.cpp).
-  enum class Wait : std::uint8_t { byte, quiet, interrupted, closed };
+  enum class Wait : std::uint8_t { byte, quiet, interrupted, continued, closed };
+  // What nextKey gives in place of a key once the process has been continued in the foreground:
+  // the reader shows its prompt, or its line, again.
+  static constexpr int continuedMark = -2;
   Wait waitForByte(bool briefly);
   int nextKey();
-  void showAgain();
+  void showPromptAgain();
+  void showLineAgain();
   LineEditor::Outcome readLine();
   void startLine();
   void echo(std::string_view bytes);
@@ -121,7 +125,6 @@ class ConsoleSession {
 
   KeyDecoder decoder;  // survives between reads: a byte that broke off one key may begin the next
   LineEditor editor;
-  bool typingLine = false;
   const char* linePrompt = nullptr;  // while a read's first line is typed; shown with it again
   // The echo of keys already waiting, written together once the console has no more.
   std::array<char, 4096> pendingEcho{};

@@ -25,7 +25,8 @@ void waitUntilWritable(int console) noexcept {
 }  // namespace
 
 // Waits until the console has a byte (or has hung up: the read tells which); briefly: for at most
-// the Escape delay. Only once a read has found no byte: the echo of the keys before goes out first.
+// the Escape delay; or says that the process was continued in the foreground, once for each
+// continue. Only once a read has found no byte: the echo of the keys before goes out first.
 // From the look at the flags to the wait the guarded signals are held back, and the wait lets
 // them in as it begins, so that a continue is never missed until the next key. select() rather
 // than poll(), which does not work on terminal devices on macOS.
@@ -39,9 +40,9 @@ ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
   }
   if (continued != 0) {
     continued = 0;
-    if (appliedMode == keyMode) {  // continued in the background: nothing of ours to show there
-      showAgain();
-    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Continued in the background there is nothing of ours to show: the caller reads again.
+    return appliedMode == keyMode ? Wait::continued : Wait::interrupted;
   }
   fd_set readable;
   FD_ZERO(&readable);
@@ -95,6 +96,9 @@ int ConsoleSession::nextKey() {
     if (wait == Wait::closed) {
       return key::closed;
     }
+    if (wait == Wait::continued) {
+      return continuedMark;
+    }
     if (wait == Wait::quiet) {
       if (const auto key = decoder.timePassed(KeyDecoder::escapeDelayMs)) {
         return *key;
@@ -103,21 +107,9 @@ int ConsoleSession::nextKey() {
   }
 }
 
-// After a continue, from the start of the row: the prompt when standard output shows it here too,
-// and the line being typed (as the editor redraws it) when what is typed is shown. Nothing goes
-// to standard output.
-void ConsoleSession::showAgain() {
-  if (typingLine) {
-    write("\r", 1);
-    if (echoing) {
-      const std::string_view shown = editor.redraw();
-      write(shown.data(), shown.size());
-    } else if (outputIsConsole && linePrompt != nullptr) {
-      const std::string_view prompt(linePrompt);
-      write(prompt.data(), prompt.size());
-    }
-    return;
-  }
+// After a continue, from the start of the row, the prompt again when standard output shows it
+// here too. Nothing goes to standard output.
+void ConsoleSession::showPromptAgain() {
   if (outputIsConsole) {
     const std::string_view prompt = lastRowShown();
     write("\r", 1);
@@ -131,7 +123,11 @@ int ConsoleSession::readKey(bool withEcho) {
     return key::closed;
   }
   decoder.keepInvalidBytes(false);
-  const int code = nextKey();
+  int code = nextKey();
+  while (code == continuedMark) {
+    showPromptAgain();
+    code = nextKey();
+  }
   if (withEcho && echoing && key::isPrintable(code)) {
     const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
     echo({shown.bytes.data(), shown.length});
