@@ -10,7 +10,10 @@
 // program (console/input/line_editor.h) through a stream buffer of its own set on std::cin, so
 // that keys and lines are taken in exactly the order they were typed, a paste as typing. Whichever
 // way the process ends or stops, the console gets its own settings back first; on continuing
-// after a stop, key mode comes back, and the line being typed is shown again.
+// after a stop in the foreground, key mode comes back, and the prompt, or the line being typed,
+// is shown again (from the background, the next read stops the process again, as the shell
+// expects). The user's own settings stand: no echo with echo off, bytes as characters of their
+// own on a terminal that is not UTF-8, their own editing characters.
 //
 // The platform's header declares the session and the bracket of a line read:
 //   ConsoleSession   opened in main for the whole run;

@@ -33,6 +33,12 @@ inline constexpr int unknownKey =
 inline constexpr int invalidCharacter =
     specialBase + 0x41;  // bytes or a lone UTF-16 half that form no character
 
+// Placeholder until the decoder's own raw-byte keys land: a byte from 0x80 kept as it is, where
+// it forms no character. Such keys are not printable.
+inline constexpr int rawByteBase = specialBase + 0x100;
+constexpr int rawByte(unsigned char byte) { return rawByteBase + byte; }
+constexpr bool isRawByte(int code) { return code >= rawByteBase + 0x80 && code <= rawByteBase + 0xFF; }
+
 // Alt with a key: Escape followed by that key's character.
 inline constexpr int altBase = 0x200000;
 constexpr int alt(int code) { return altBase + code; }

@@ -2,6 +2,7 @@
 #include "key_decoder.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "key_codes.h"
 
@@ -74,6 +75,11 @@ int tildeKey(int number) {
 
 std::optional<int> KeyDecoder::push(std::uint8_t byte) {
   waitedMs = 0;
+  const bool lineEndGoesOn = afterCarriageReturn && state == State::ground;
+  afterCarriageReturn = false;
+  if (lineEndGoesOn && byte == '\n') {
+    return std::nullopt;
+  }
   switch (state) {
     case State::ground:
       return fromGround(byte);
@@ -137,9 +143,17 @@ std::optional<int> KeyDecoder::fromGround(std::uint8_t byte) {
     return std::nullopt;
   }
   if (byte < 0x80) {
+    afterCarriageReturn = byte == '\r';
     return byte;
   }
-  return startUtf8(byte, false);
+  if (!utf8) {
+    return keepInvalid ? key::rawByte(byte) : key::invalidCharacter;
+  }
+  const std::optional<int> started = startUtf8(byte, false);
+  if (keepInvalid && started == key::invalidCharacter) {
+    return key::rawByte(byte);
+  }
+  return started;
 }
 
 std::optional<int> KeyDecoder::inEscape(std::uint8_t byte) {
@@ -185,6 +199,12 @@ std::optional<int> KeyDecoder::inCsi(std::uint8_t byte) {
     return std::nullopt;
   }
   if (isFinal(byte)) {
+    // The markers around a paste, left on by another program: no keys.
+    const std::string_view given(parameters.data(), parameterLength);
+    if (byte == '~' && !sawIntermediate && (given == "200" || given == "201")) {
+      state = State::ground;
+      return std::nullopt;
+    }
     return finish(csiKey(byte));
   }
   return breakOff(byte);

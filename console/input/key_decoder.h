@@ -27,6 +27,11 @@ class KeyDecoder {
   std::optional<int> timePassed(int milliseconds);
   // A key the last push completed besides the one it gave, to hand out before reading further.
   std::optional<int> takePending();
+  // Placeholders until the decoder's own versions land. Without UTF-8 each byte from 0x80 is a
+  // character by itself; kept invalid bytes come out as key::rawByte, one key per byte.
+  void useUtf8(bool on) { utf8 = on; }
+  void keepInvalidBytes(bool on) { keepInvalid = on; }
+
   // Whether a key has begun and awaits more bytes.
   [[nodiscard]] bool midKey() const { return state != State::ground; }
 
@@ -49,6 +54,9 @@ class KeyDecoder {
   [[nodiscard]] int csiKey(std::uint8_t final) const;
 
   State state = State::ground;
+  bool utf8 = true;
+  bool keepInvalid = false;
+  bool afterCarriageReturn = false;  // an LF right after it is part of the same line end
   std::optional<int> pending;
   int waitedMs = 0;  // since the last byte, held at the delay
 

@@ -94,6 +94,8 @@ LineEditor::Outcome LineEditor::take(int key) {
     insert(' ');  // a blank like any other to the reads, and it shows as one
   } else if (key::isPrintable(key)) {
     insert(key);
+  } else if (key::isRawByte(key)) {
+    insertByte(static_cast<char>(key - key::rawByteBase));
   }
   return Outcome::editing;
 }
@@ -106,6 +108,26 @@ void LineEditor::insert(int code) {
   std::copy_n(bytes.bytes.begin(), bytes.length, text.begin() + static_cast<std::ptrdiff_t>(length));
   length += bytes.length;
   show({bytes.bytes.data(), bytes.length});
+}
+
+void LineEditor::insertByte(char byte) {
+  if (length == room) {
+    return;
+  }
+  text.at(length++) = byte;
+  show({&byte, 1});
+}
+
+void LineEditor::startLine(int column, std::string_view shownBefore) {
+  startColumn = column;
+  promptLength = std::min(shownBefore.size(), prompt.size());
+  std::copy_n(shownBefore.begin(), promptLength, prompt.begin());
+}
+
+std::string_view LineEditor::redraw() {
+  std::copy_n(prompt.begin(), promptLength, redrawn.begin());
+  std::copy_n(text.begin(), length, redrawn.begin() + static_cast<std::ptrdiff_t>(promptLength));
+  return {redrawn.data(), promptLength + length};
 }
 
 void LineEditor::eraseCharacter() {

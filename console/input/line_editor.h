@@ -14,6 +14,7 @@ struct EditingKeys {
   int kill = 0x15;       // Ctrl-U
   int wordErase = 0x17;  // Ctrl-W
   int endOfFile = 0x04;  // Ctrl-D
+  int reprint = 0x12;    // Ctrl-R
 };
 
 // Edits one line at a time from keys (the codes of key_codes.h), and says what to echo. It does
@@ -38,6 +39,12 @@ class LineEditor {
 
   void useKeys(const EditingKeys& keys) { editing = keys; }
 
+  // Placeholders until the editor's own versions land: the terminal's width (0: unknown), and
+  // the start of a line, at column after prompt; redraw() shows the prompt and the line again.
+  void useWidth(int columns) { width = columns; }
+  void startLine(int column, std::string_view shownBefore);
+  std::string_view redraw();
+
   // Takes one key. After a finished line the next key starts a new one.
   Outcome take(int key);
   // What the last take shows, to be written to the terminal as it is.
@@ -49,6 +56,7 @@ class LineEditor {
   using Line = std::array<char, room>;
 
   void insert(int code);
+  void insertByte(char byte);
   void eraseCharacter();
   void eraseWord();
   void eraseAll();
@@ -64,6 +72,11 @@ class LineEditor {
   void dropOldest();
 
   EditingKeys editing;
+  int width = 0;
+  int startColumn = 0;
+  std::array<char, 256> prompt{};
+  std::size_t promptLength = 0;
+  std::array<char, 256 + room> redrawn{};
   Line text{};
   std::size_t length = 0;
   bool finished = false;

@@ -1,50 +1,87 @@
 // SPDX-License-Identifier: MIT
 // Lines typed on the console while it is standard input, read and edited by the program.
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 #include "console.h"
 #include "key_codes.h"
 #include "output.h"
 
+namespace {
+
+// The columns of a prompt: one for each character.
+int columnsOf(std::string_view text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+  }));
+}
+
+}  // namespace
+
 void ConsoleSession::beginLineRead(const char* prompt) noexcept { linePrompt = prompt; }
 
 void ConsoleSession::endLineRead() noexcept { linePrompt = nullptr; }
 
+// Where the line starts: after the prompt when standard output shows here, else after what the
+// console itself shows of our echo on its row.
+void ConsoleSession::startLine() {
+  if (resized != 0) {
+    resized = 0;
+    measureWidth();
+  }
+  if (outputIsConsole) {
+    const std::string_view prompt = linePrompt != nullptr ? linePrompt : "";
+    editor.startLine(columnsOf(prompt), prompt);
+  } else {
+    editor.startLine(echoColumn, "");
+  }
+}
+
 // Keys until the line ends, each echoed as the editor says.
 LineEditor::Outcome ConsoleSession::readLine() {
   flushOutput();  // the prompt is on the screen before the wait
-  if (!holdKeyMode()) {
+  if (!enterKeyMode()) {
     return LineEditor::Outcome::endOfInput;
   }
-  typingLine = true;
+  decoder.keepInvalidBytes(true);  // a byte that is no character is still typed text
+  startLine();
   for (;;) {
     const int key = nextKey();
+    if (key == continuedMark) {
+      showLineAgain();
+      continue;
+    }
     if (key == key::closed) {
-      typingLine = false;
+      flushEcho();
       return LineEditor::Outcome::endOfInput;
     }
     const LineEditor::Outcome outcome = editor.take(key);
-    write(editor.echo().data(), editor.echo().size());
+    if (echoing) {
+      echo(editor.echo());
+    }
     if (outcome != LineEditor::Outcome::editing) {
-      typingLine = false;
+      flushEcho();
+      if (outcome == LineEditor::Outcome::line) {
+        echoColumn = 0;
+      }
       linePrompt = nullptr;  // a further line of the same read starts on a row of its own
       return outcome;
     }
   }
 }
 
-// After a stop: from the start of the row, the prompt when standard output shows it here too,
-// and what has been typed. Nothing goes to standard output.
+// After a continue, from the start of the row: the prompt and the line as the editor redraws
+// them, or, when what is typed is not shown, the prompt alone where standard output shows here
+// too. Nothing goes to standard output.
 void ConsoleSession::showLineAgain() {
-  if (!typingLine) {
-    return;
-  }
   write("\r", 1);
-  if (outputIsConsole && linePrompt != nullptr) {
-    write(linePrompt, std::strlen(linePrompt));
+  if (echoing) {
+    const std::string_view shown = editor.redraw();
+    write(shown.data(), shown.size());
+  } else if (outputIsConsole && linePrompt != nullptr) {
+    const std::string_view prompt(linePrompt);
+    write(prompt.data(), prompt.size());
   }
-  write(editor.line().data(), editor.line().size());
 }
 
 ConsoleLineBuffer::int_type ConsoleLineBuffer::underflow() {
@@ -64,4 +101,16 @@ ConsoleLineBuffer::int_type ConsoleLineBuffer::underflow() {
   }
   setg(line.data(), line.data(), line.data() + length);
   return traits_type::to_int_type(line.front());
+}
+
+ConsoleLineRead::ConsoleLineRead(const char* prompt) noexcept {
+  if (ConsoleSession* const session = ConsoleSession::current()) {
+    session->beginLineRead(prompt);
+  }
+}
+
+ConsoleLineRead::~ConsoleLineRead() {
+  if (ConsoleSession* const session = ConsoleSession::current()) {
+    session->endLineRead();
+  }
 }

@@ -4,9 +4,11 @@
 #include <termios.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <streambuf>
+#include <string_view>
 
 #include "key_decoder.h"
 #include "line_editor.h"
@@ -26,9 +28,10 @@ class ConsoleLineBuffer : public std::streambuf {
   std::array<char, LineEditor::room + 1> line{};  // and its line end
 };
 
-// The console session of the run, on a POSIX terminal: the controlling terminal, its settings,
-// the guard of the signals that would end or stop the process, and the reading of keys and lines.
-// Only one is active at a time; the signal handlers and the key reads reach it through current().
+// The console session of the run, on a POSIX terminal: the controlling terminal and its settings
+// (terminal_mode.cpp), the guard of the signals that would end or stop the process
+// (signal_guard.cpp), and the reading of keys (keys.cpp) and lines (console_lines.cpp). Only one
+// is active at a time; the signal handlers and the key reads reach it through current().
 class ConsoleSession {
  public:
   // Opens the console and guards the ways the process can end. While standard input is the
@@ -53,34 +56,61 @@ class ConsoleSession {
 
  private:
   friend class ConsoleLineBuffer;
+  // The handlers' way to the session. Lock-free, so a handler may read it.
+  static std::atomic<ConsoleSession*> active;
   enum Mode : std::sig_atomic_t { ownMode, keyMode };
 
-  bool holdKeyMode() noexcept;
+  // The terminal's mode (terminal_mode.cpp).
+  bool enterKeyMode() noexcept;
   bool switchTo(Mode mode) noexcept;
   bool applySettings(Mode mode) const noexcept;
+  [[nodiscard]] bool inForeground() const noexcept;
+  [[nodiscard]] bool inBackground() const noexcept;
+  void measureWidth() noexcept;
+  static void restoreAtExit();
+
+  // The guard (signal_guard.cpp).
   void guardSignals() noexcept;
   void guard(int signal) noexcept;
-  static void restoreAtExit();
   void installHandler(int signal) const noexcept;
+  void followResizes() noexcept;
+  void restoreSignals() noexcept;
   static void onSignal(int signal);
+  static void onResize(int signal);
 
   // Keys (keys.cpp) and lines (console_lines.cpp).
-  enum class Wait : std::uint8_t { byte, quiet, closed };
+  enum class Wait : std::uint8_t { byte, quiet, interrupted, continued, closed };
+  // What nextKey gives in place of a key once the process has been continued in the foreground:
+  // the reader shows its prompt, or its line, again.
+  static constexpr int continuedMark = -2;
   Wait waitForByte(bool briefly);
   int nextKey();
-  LineEditor::Outcome readLine();
+  void showPromptAgain();
   void showLineAgain();
+  LineEditor::Outcome readLine();
+  void startLine();
+  void echo(std::string_view bytes);
+  void flushEcho();
+  void noteOnRow(std::string_view shown);
   void write(const char* text, std::size_t length) const noexcept;
 
   int console = -1;
   bool inputIsConsole = false;
   bool outputIsConsole = false;
+  bool readsWithoutBlocking = false;  // the console's reads return at once when it has no byte
+  bool echoing = true;                // the user's settings show what is typed
+  bool dumbTerminal = false;          // TERM=dumb: no width, only end-of-line editing
   termios ownSettings{};
   termios keySettings{};
-  // Read by the handlers: changed only with every guarded signal blocked.
+  // The mode the program wants, and the settings the terminal has: after a continue in the
+  // background the two differ until the process is in the foreground again. Read by the
+  // handlers: changed only with the guarded signals blocked.
   volatile std::sig_atomic_t activeMode = ownMode;
-  // Set by the stop handler once the process goes on; the line being typed is then shown again.
+  volatile std::sig_atomic_t appliedMode = ownMode;
+  // Set by a handler once the process goes on after a stop; the wait then shows the prompt and
+  // the line being typed again, once.
   volatile std::sig_atomic_t continued = 0;
+  volatile std::sig_atomic_t resized = 0;  // by the resize handler: the width is asked again
   // The guarded signals, each with the action it had before the session.
   struct Guard {
     int signal = 0;
@@ -90,11 +120,18 @@ class ConsoleSession {
   std::array<Guard, mostGuarded> guards{};
   std::size_t guardCount = 0;
   sigset_t guardedSet{};
+  struct sigaction previousResize {};
+  bool followingResizes = false;
 
   KeyDecoder decoder;  // survives between reads: a byte that broke off one key may begin the next
   LineEditor editor;
-  bool typingLine = false;
   const char* linePrompt = nullptr;  // while a read's first line is typed; shown with it again
+  // The echo of keys already waiting, written together once the console has no more.
+  std::array<char, 4096> pendingEcho{};
+  std::size_t pendingEchoLength = 0;
+  // What the console's row shows of our own echo since its last line end, where standard output
+  // is elsewhere: the column a line read starts at.
+  int echoColumn = 0;
   ConsoleLineBuffer lines{*this};
   std::streambuf* standardInput = nullptr;  // std::cin's own buffer, while ours is set on it
 };

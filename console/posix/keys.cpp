@@ -4,6 +4,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -11,85 +12,159 @@
 #include "output.h"
 #include "utf8.h"
 
-// Waits until the console has a byte (or has hung up: the read tells which); briefly: for at
-// most the Escape delay. A stop and continue meanwhile shows the line being typed again. select()
-// rather than poll(), which does not work on terminal devices on macOS.
+namespace {
+
+// Waits until the console takes more output, or has hung up (the write then says so).
+void waitUntilWritable(int console) noexcept {
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(console, &writable);
+  select(console + 1, nullptr, &writable, nullptr, nullptr);
+}
+
+}  // namespace
+
+// Waits until the console has a byte (or has hung up: the read tells which); briefly: for at most
+// the Escape delay; or says that the process was continued in the foreground, once for each
+// continue. Only once a read has found no byte: the echo of the keys before goes out first.
+// From the look at the flags to the wait the guarded signals are held back, and the wait lets
+// them in as it begins, so that a continue is never missed until the next key. select() rather
+// than poll(), which does not work on terminal devices on macOS.
 ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
-  if (console >= FD_SETSIZE) {
-    return Wait::byte;  // beyond what select can watch: the read waits for the next byte instead
+  flushEcho();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &guardedSet, &before);
+  if (resized != 0) {
+    resized = 0;
+    measureWidth();
   }
-  for (;;) {
-    if (continued != 0) {
-      continued = 0;
-      showLineAgain();
-    }
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(console, &readable);
-    timeval delay{0, suseconds_t{KeyDecoder::escapeDelayMs} * 1000};
-    const int ready = select(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr);
-    if (ready > 0) {
-      return Wait::byte;
-    }
-    if (ready == 0) {
-      return Wait::quiet;
-    }
-    if (errno != EINTR) {
-      return Wait::closed;
-    }
-    // A signal that did not end the program (a stop and its continue, a resize): wait again.
+  if (continued != 0) {
+    continued = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Continued in the background there is nothing of ours to show: the caller reads again.
+    return appliedMode == keyMode ? Wait::continued : Wait::interrupted;
   }
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(console, &readable);
+  const timespec delay{0, long{KeyDecoder::escapeDelayMs} * 1'000'000L};
+  const int ready = pselect(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr, &before);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (ready > 0) {
+    return Wait::byte;
+  }
+  if (ready == 0) {
+    return Wait::quiet;
+  }
+  // A signal that did not end the program (a stop and its continue, a resize): the caller reads
+  // again, and waits again if there is still nothing.
+  return error == EINTR ? Wait::interrupted : Wait::closed;
 }
 
 // One byte per read, so that not a byte beyond the key leaves the terminal's queue: what
-// follows may be a line typed for standard input, or keys for the program started next.
+// follows may be a line typed for standard input, or keys for the program started next. No wait
+// before a read while bytes are waiting: a paste is read at one system call a byte.
 int ConsoleSession::nextKey() {
   for (;;) {
     if (const auto key = decoder.takePending()) {
       return *key;
     }
+    // Continued in the background, and read again: from the foreground this is key mode again;
+    // from the background it stops the process, as a read there does.
+    if (appliedMode != activeMode && !enterKeyMode()) {
+      return key::closed;
+    }
+    if (!readsWithoutBlocking) {
+      flushEcho();
+    }
+    std::uint8_t byte = 0;
+    const ssize_t got = read(console, &byte, 1);
+    if (got == 1) {
+      if (const auto key = decoder.push(byte)) {
+        return *key;
+      }
+      continue;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      return key::closed;  // end of file, or an I/O error once the terminal has hung up
+    }
+    if (errno == EINTR) {
+      continue;
+    }
     const Wait wait = waitForByte(decoder.midKey());
     if (wait == Wait::closed) {
       return key::closed;
+    }
+    if (wait == Wait::continued) {
+      return continuedMark;
     }
     if (wait == Wait::quiet) {
       if (const auto key = decoder.timePassed(KeyDecoder::escapeDelayMs)) {
         return *key;
       }
-      continue;
     }
-    std::uint8_t byte = 0;
-    const ssize_t got = read(console, &byte, 1);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got != 1) {
-      return key::closed;  // end of file, or an I/O error once the terminal has hung up
-    }
-    if (const auto key = decoder.push(byte)) {
-      return *key;
-    }
+  }
+}
+
+// After a continue, from the start of the row, the prompt again when standard output shows it
+// here too. Nothing goes to standard output.
+void ConsoleSession::showPromptAgain() {
+  if (outputIsConsole) {
+    const std::string_view prompt = lastRowShown();
+    write("\r", 1);
+    write(prompt.data(), prompt.size());
   }
 }
 
 int ConsoleSession::readKey(bool withEcho) {
   flushOutput();  // the prompt is on the screen before the wait
-  if (!holdKeyMode()) {
+  if (!enterKeyMode()) {
     return key::closed;
   }
-  const int code = nextKey();
-  if (withEcho && key::isPrintable(code)) {
-    const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
-    write(shown.bytes.data(), shown.length);
+  decoder.keepInvalidBytes(false);
+  int code = nextKey();
+  while (code == continuedMark) {
+    showPromptAgain();
+    code = nextKey();
   }
+  if (withEcho && echoing && key::isPrintable(code)) {
+    const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
+    echo({shown.bytes.data(), shown.length});
+    ++echoColumn;
+  }
+  flushEcho();
   return code;
 }
 
-// Everything, retrying after interruptions; a console that takes nothing more is left at that.
+// Kept until the console has no byte waiting, or the read ends.
+void ConsoleSession::echo(std::string_view bytes) {
+  if (bytes.size() > pendingEcho.size() - pendingEchoLength) {
+    flushEcho();
+  }
+  if (bytes.size() > pendingEcho.size()) {
+    write(bytes.data(), bytes.size());
+    return;
+  }
+  std::copy(bytes.begin(), bytes.end(), pendingEcho.begin() + static_cast<std::ptrdiff_t>(pendingEchoLength));
+  pendingEchoLength += bytes.size();
+}
+
+void ConsoleSession::flushEcho() {
+  write(pendingEcho.data(), pendingEchoLength);
+  pendingEchoLength = 0;
+}
+
+// Everything, retrying after interruptions, and waiting while the console's output is full; a
+// console that takes nothing more is left at that.
 void ConsoleSession::write(const char* text, std::size_t length) const noexcept {
   while (length > 0) {
     const ssize_t written = ::write(console, text, length);
     if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilWritable(console);
       continue;
     }
     if (written <= 0) {

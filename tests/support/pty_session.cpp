@@ -28,6 +28,12 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
   check(slave >= 0, "open slave");
   const winsize size{24, 80, 0, 0};
   ioctl(slave, TIOCSWINSZ, &size);
+  if (options.terminal) {
+    termios settings{};
+    check(tcgetattr(slave, &settings) == 0, "tcgetattr");
+    options.terminal(settings);
+    check(tcsetattr(slave, TCSANOW, &settings) == 0, "tcsetattr");
+  }
 
   std::array<int, 2> input{-1, -1};
   std::array<int, 2> output{-1, -1};

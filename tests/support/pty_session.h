@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ class PtySession {
     std::vector<int> ignoredSignals;  // the program starts with these ignored, as under nohup
     std::optional<rlim_t> addressSpaceLimit;
     std::vector<std::string> environment;  // NAME=value settings added to the program's own
+    // The terminal's settings before the program starts, as stty would change them; by default
+    // those of a terminal under a UTF-8 locale (IUTF8 on).
+    std::function<void(termios&)> terminal = [](termios& settings) { settings.c_iflag |= IUTF8; };
   };
 
   // How the program ended.
