@@ -192,13 +192,14 @@ TEST(StandardOutput, EndsTheRunAtOnceWhenTheReaderHasGone) {
   std::array<int, 2> output{};
   ASSERT_EQ(pipe(errors.data()), 0);
   ASSERT_EQ(pipe(output.data()), 0);
+  close(output[0]);  // the reader has gone before the child writes a byte
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     signal(SIGPIPE, SIG_IGN);
     dup2(errors[1], STDERR_FILENO);
     dup2(output[1], STDOUT_FILENO);
-    for (const int end : {errors[0], errors[1], output[0], output[1]}) {
+    for (const int end : {errors[0], errors[1], output[1]}) {
       close(end);
     }
     say("Enter name = ");
@@ -208,7 +209,6 @@ TEST(StandardOutput, EndsTheRunAtOnceWhenTheReaderHasGone) {
   }
   close(errors[1]);
   close(output[1]);
-  close(output[0]);
   const std::string error = readAll(errors[0]);
   close(errors[0]);
   int status = 0;
