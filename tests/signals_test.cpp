@@ -258,6 +258,8 @@ TEST(SuspendWhileWaiting, AtALineTheProgramStopsAndThenReadsTheLine) {
   ASSERT_TRUE(session.waitForStop());
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
   session.sendSignal(SIGCONT);
+  // Typed before key mode is back, the line would meet the terminal's own line editing.
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendInput("k 5\r");
   expected += prompt;
   ASSERT_TRUE(session.waitForOutput(expected));

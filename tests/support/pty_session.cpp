@@ -24,7 +24,8 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
   std::array<char, 128> slavePath{};
   check(ptsname_r(master, slavePath.data(), slavePath.size()) == 0, "ptsname_r");
   // Kept open here so that the terminal outlives the program and its settings stay readable.
-  slave = open(slavePath.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+  // Never blocking: a write of the test's own to a stopped terminal must fail, not hang.
+  slave = open(slavePath.data(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);  // NOLINT(*-vararg)
   check(slave >= 0, "open slave");
   const winsize size{24, 80, 0, 0};
   ioctl(slave, TIOCSWINSZ, &size);
