@@ -237,6 +237,16 @@ INSTANTIATE_TEST_SUITE_P(Outputs, LineAfterAStop,
                                          StopCase{"output on the terminal", true, "\roper vvodaalp"}),
                          CaseName());
 
+// Key mode comes without throwing away what was typed ahead: a capacity line typed before the
+// program started is the capacity.
+TEST(TypedBeforeTheStart, TheCapacityLineIsKept) {
+  PtySession::Options options = everythingOnTheTerminal();
+  options.typedBeforeStart = "2\r";
+  PtySession session({PAIRTABLE}, options);
+  // The terminal's own echo, then the line as the program reads it at the prompt.
+  EXPECT_TRUE(session.waitForOutput("2\r\n" + onTheTerminal(start + "2\nconstructor is done!\n" + prompt)));
+}
+
 // Only the controlling terminal is the console: a second terminal as standard input is read
 // in its own line mode, while the keys still come from the console.
 TEST(OtherTerminalAsInput, GivesTheLinesWhileTheConsoleGivesTheKeys) {

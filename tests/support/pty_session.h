@@ -40,6 +40,9 @@ class PtySession {
     std::vector<int> ignoredSignals;  // the program starts with these ignored, as under nohup
     std::optional<rlim_t> addressSpaceLimit;
     std::vector<std::string> environment;  // NAME=value settings added to the program's own
+    // Whole lines typed on the terminal before the program starts, and so waiting in the
+    // terminal's own line mode when it does.
+    std::string typedBeforeStart;
   };
 
   // How the program ended.
@@ -125,6 +128,7 @@ class PtySession {
   // Moves whatever has arrived into the buffers, waiting at most until deadline for something.
   void collect(Clock::time_point deadline);
   void reap(bool wait);
+  void typeBeforeStart(std::string_view keys) const;
   // Reads what the program left in the pipes and on the terminal once it has ended.
   void drainAfterEnd();
   // The bytes the program has read so far, or none once it has gone.
