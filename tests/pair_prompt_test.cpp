@@ -20,9 +20,8 @@ namespace {
 // reached it can be told from what C stdio still holds.
 class StandardOutputInFile {
  public:
-  StandardOutputInFile() : file(std::tmpfile()) {
-    std::fflush(stdout);
-    saved = dup(STDOUT_FILENO);
+  // Standard output is flushed first, so that the file holds only what comes after.
+  StandardOutputInFile() : file(std::tmpfile()), saved((std::fflush(stdout), dup(STDOUT_FILENO))) {
     if (file == nullptr || saved < 0 || dup2(fileno(file), STDOUT_FILENO) < 0) {
       ADD_FAILURE() << "cannot point standard output at a file";
     }
@@ -54,7 +53,7 @@ class StandardOutputInFile {
 
  private:
   std::FILE* file;
-  int saved = -1;
+  int saved;
 };
 
 // Input that runs a note of its own the first time it is read, then gives its text.
