@@ -14,7 +14,7 @@ FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
-        fuzz-build posix-strict windows windows-test package-files install package package-windows dist clean
+        fuzz-build posix-strict portable windows windows-test package-files install package package-windows dist clean
 
 all: build
 
@@ -30,6 +30,8 @@ build-windows/build.ninja:
 	cmake --preset windows
 build-fuzz/build.ninja:
 	cmake --preset fuzz
+build-portable/build.ninja:
+	cmake --preset portable
 
 build: build/build.ninja
 	cmake --build --preset release -j $(JOBS)
@@ -45,8 +47,9 @@ test: build
 	ctest --preset release -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format and
-# lint gates and the strict POSIX compile, then each fuzzer for a few seconds.
-check: asan format-check tidy bench-build posix-strict
+# lint gates, the strict POSIX compile and the pair tests without vector instructions, then each
+# fuzzer for a few seconds.
+check: asan format-check tidy bench-build posix-strict portable
 	$(MAKE) fuzz FUZZ_SECONDS=5
 
 asan: build-asan/build.ninja
@@ -72,6 +75,12 @@ tidy-tools:
 tidy: sources tidy-tools build/build.ninja build-fuzz/build.ninja
 	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
 	printf '%s\n' $(FUZZ_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-fuzz --quiet
+
+# The pair storage's tests with its plain code in place of the vector instructions, which every
+# other build here takes.
+portable: build-portable/build.ninja
+	cmake --build --preset portable -j $(JOBS)
+	ctest --preset portable -j $(JOBS)
 
 bench-build: build-bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
@@ -132,4 +141,4 @@ dist:
 	./packaging/source_tarball.sh $(DIST_DIR)
 
 clean:
-	rm -rf build build-asan build-bench build-debug build-fuzz build-posix build-windows
+	rm -rf build build-asan build-bench build-debug build-fuzz build-portable build-posix build-windows

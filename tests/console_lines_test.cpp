@@ -4,9 +4,11 @@
 // the terminal's settings never change, and a line survives a stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/case_name.h"
@@ -46,9 +48,9 @@ const std::string& shownOnTheTerminal(const PtySession& session, bool stdoutToTe
 // Waits until the terminal has shown text since `from`.
 testing::AssertionResult waitForTerminal(PtySession& session, bool stdoutToTerminal, std::size_t from,
                                          const std::string& text) {
-  for (int round = 0;
-       round < 500 && shownOnTheTerminal(session, stdoutToTerminal).size() < from + text.size(); ++round) {
-    session.staysRunningFor(10ms);
+  const auto deadline = PtySession::Clock::now() + PtySession::scaledForLoad(PtySession::defaultTimeout);
+  while (shownOnTheTerminal(session, stdoutToTerminal).size() < from + text.size() &&
+         PtySession::Clock::now() < deadline && session.staysRunningFor(10ms)) {
   }
   const std::string& all = shownOnTheTerminal(session, stdoutToTerminal);
   const std::string shown = all.substr(std::min(from, all.size()));
@@ -57,6 +59,11 @@ testing::AssertionResult waitForTerminal(PtySession& session, bool stdoutToTermi
   }
   return testing::AssertionFailure() << "the terminal showed \"" << visible(shown) << "\", not \""
                                      << visible(text) << "\"";
+}
+
+// The bytes of the UTF-8 character that lead begins.
+std::size_t characterLength(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 // A whole session: sets, a listing, both lookups, a failed read, a copy, the exit and its key.
@@ -78,9 +85,18 @@ TEST(PastedSession, ShowsWhatTheSameKeysTypedOneByOneShow) {
 
   PtySession typed({PAIRTABLE}, everythingOnTheTerminal());
   ASSERT_TRUE(typed.waitForKeyMode());
-  for (const char key : wholeSession) {
-    typed.sendKeys(std::string(1, key));
-    typed.staysRunningFor(15ms);
+  // Each character read before the next is typed; its bytes come in one write, as a terminal sends
+  // them. The final key ends the program, which then reads no more.
+  for (std::size_t at = 0; at < wholeSession.size();) {
+    const std::size_t length =
+        std::min(wholeSession.size() - at, characterLength(static_cast<unsigned char>(wholeSession[at])));
+    const std::string_view character = std::string_view(wholeSession).substr(at, length);
+    at += length;
+    if (at == wholeSession.size()) {
+      typed.sendKeys(character);
+    } else {
+      ASSERT_TRUE(typed.sendKeysAndWaitUntilRead(character));
+    }
   }
   EXPECT_EQ(typed.waitForEnd().code, 0);
 
@@ -220,6 +236,16 @@ INSTANTIATE_TEST_SUITE_P(Outputs, LineAfterAStop,
                          testing::Values(StopCase{"output on a pipe", false, "\ralp"},
                                          StopCase{"output on the terminal", true, "\roper vvodaalp"}),
                          CaseName());
+
+// Key mode comes without throwing away what was typed ahead: a capacity line typed before the
+// program started is the capacity.
+TEST(TypedBeforeTheStart, TheCapacityLineIsKept) {
+  PtySession::Options options = everythingOnTheTerminal();
+  options.typedBeforeStart = "2\r";
+  PtySession session({PAIRTABLE}, options);
+  // The terminal's own echo, then the line as the program reads it at the prompt.
+  EXPECT_TRUE(session.waitForOutput("2\r\n" + onTheTerminal(start + "2\nconstructor is done!\n" + prompt)));
+}
 
 // Only the controlling terminal is the console: a second terminal as standard input is read
 // in its own line mode, while the keys still come from the console.

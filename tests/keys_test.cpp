@@ -85,8 +85,8 @@ TEST(KeyReadTiming, AnEscapeAloneIsTheEscapeKeyOnceTheDelayHasPassed) {
 TEST(KeyReadTiming, AStopDuringTheEscapeDelayKeepsTheEscape) {
   PtySession session({PAIRTABLE});
   ASSERT_TRUE(reachFirstPrompt(session));
-  session.sendKeys("\x1B");
-  std::this_thread::sleep_for(10ms);  // into the delay, as a hand would be
+  // Read, and so into the delay: Ctrl-Z would flush an Escape still waiting on the terminal.
+  ASSERT_TRUE(session.sendKeysAndWaitUntilRead("\x1B"));
   session.sendKeys("\x1A");
   ASSERT_TRUE(session.waitForStop());
   session.sendSignal(SIGCONT);

@@ -35,6 +35,8 @@ class CopyInto : public testing::Test {
   }
   void TearDown() override {
     failingSlotMemory::refuse(0);
+    failingSlotMemory::mapLazily(false);
+    failingSlotMemory::beforeRelease({});
     capturedStdout([&] {
       delete source;
       delete target;
@@ -113,6 +115,40 @@ TEST_F(CopyInto, RefusedStorageDoesNotStopACopyThatNeedsNone) {
   build(2, sourcePairs, 4, targetPairs);
   failingSlotMemory::refuse(1, true);
   EXPECT_TRUE(target->assign(*source));
+  EXPECT_EQ(entriesOf(*target), sourcePairs);
+}
+
+// With storage that costs nothing until touched, what a copy touches shows: the filled slots
+// only, however large the capacity, and nothing of the fresh storage while the old is still held
+// (or the old pairs, the source and the copy would all be resident at once).
+TEST_F(CopyInto, TouchesOnlyTheFilledSlots) {
+  if (!failingSlotMemory::mapLazily(true)) {
+    GTEST_SKIP() << "no lazily mapped storage here";
+  }
+  constexpr std::int32_t large = 1'000'000;
+  build(large, sourcePairs, 0, {});
+  ASSERT_TRUE(target->assign(*source));
+  EXPECT_EQ(failingSlotMemory::pagesTouched(target->pairs().data()), 1U)
+      << "of " << failingSlotMemory::pagesFor(large);
+}
+
+TEST_F(CopyInto, ReleasesTheOldStorageBeforeCopyingThePairs) {
+  if (!failingSlotMemory::mapLazily(true)) {
+    GTEST_SKIP() << "no lazily mapped storage here";
+  }
+  build(1000, sourcePairs, 1, {{"old", 7}});
+  const Pair* const old = target->pairs().data();
+  bool oldReleased = false;
+  std::size_t freshTouched = 0;
+  failingSlotMemory::beforeRelease([&](const Pair* released) {
+    if (released == old) {
+      oldReleased = true;
+      freshTouched = failingSlotMemory::pagesTouched(failingSlotMemory::lastGranted());
+    }
+  });
+  ASSERT_TRUE(target->assign(*source));
+  EXPECT_TRUE(oldReleased);
+  EXPECT_EQ(freshTouched, 0U) << "pairs copied while the old storage was still held";
   EXPECT_EQ(entriesOf(*target), sourcePairs);
 }
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <streambuf>
@@ -229,5 +231,47 @@ TEST(PairListingPieces, CompactListingAcrossPieces) {
   }
   EXPECT_EQ(capturedStdout([&] { printCompact(*many.table.array); }), compact + "\n");
 }
+
+#if defined(__GLIBC__)
+// What a stream of fopencookie's was offered; its first write fails, the others succeed.
+struct FirstWriteFails {
+  std::string offered;
+  int writes = 0;
+  static ssize_t write(void* stream, const char* bytes, std::size_t size) {
+    auto& self = *static_cast<FirstWriteFails*>(stream);
+    self.offered.append(bytes, size);
+    if (++self.writes == 1) {
+      errno = EAGAIN;
+      return 0;  // a failure: the stream must not be told a negative count
+    }
+    return static_cast<ssize_t>(size);
+  }
+};
+
+// Standard output, for the listing's length, a stream whose first write fails: the compact
+// listing writes through C stdio, which would take the next piece after a failed one, so the
+// listing itself must stop there.
+TEST(PairListingPieces, AFailedWriteEndsTheCompactListing) {
+  const LongListing many(2);
+  const std::string lastValue = "=" + std::to_string(many.table.array->pairs().back().value) + " ";
+  std::string compact;
+  for (const Pair& pair : many.table.array->pairs()) {
+    compact += entryOf(pair.name.data(), pair.value);
+  }
+  ASSERT_GT(compact.rfind(lastValue), listingPieceSize) << "the last pair must be past the first piece";
+
+  FirstWriteFails stream;
+  FILE* const failing = fopencookie(&stream, "w", {nullptr, FirstWriteFails::write, nullptr, nullptr});
+  ASSERT_NE(failing, nullptr);
+  std::fflush(stdout);
+  FILE* const own = stdout;
+  stdout = failing;
+  printCompact(*many.table.array);
+  stdout = own;
+  std::fclose(failing);
+  EXPECT_GE(stream.writes, 1);
+  EXPECT_EQ(stream.offered.find(lastValue), std::string::npos) << "the listing went on after a failed write";
+}
+#endif
 
 }  // namespace

@@ -42,6 +42,45 @@ TEST(ReaderOfOutputGone, WithSigpipeIgnoredEndsTheProgramAtTheFirstFailedWrite) 
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 
+// A line's prompt is flushed before the wait for the line, so a reader gone ends the run there
+// too, rather than leaving it waiting for a line that nobody was shown a prompt for.
+struct LineWaitCase {
+  const char* what;
+  bool stdinFromTerminal;
+  std::string capacityLine;
+  std::string keysBefore;  // typed, and their output shown, while the reader is still there
+  std::string shownBefore;
+  std::string key;  // the command key that asks for the line
+};
+
+void PrintTo(const LineWaitCase& c, std::ostream* out) { *out << c.what; }
+
+class ReaderOfOutputGoneAtALine : public testing::TestWithParam<LineWaitCase> {};
+
+TEST_P(ReaderOfOutputGoneAtALine, EndsTheRunBeforeWaitingForTheLine) {
+  const LineWaitCase& c = GetParam();
+  PtySession::Options options;
+  options.stdinFromTerminal = c.stdinFromTerminal;
+  options.ignoredSignals = {SIGPIPE};
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(reachFirstPrompt(session, c.capacityLine));
+  session.sendKeys(c.keysBefore);
+  ASSERT_TRUE(session.waitForOutput(opening() + c.shownBefore));
+  session.closeOutput();
+  session.sendKeys(c.key);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReaderOfOutputGoneAtALine,
+                         testing::Values(LineWaitCase{"set with the line typed on the console", true, "2\r",
+                                                      "", "", "s"},
+                                         LineWaitCase{"get by name with standard input a pipe held open",
+                                                      false, "2\n", "g", "\n" + getPrompt, "n"}),
+                         CaseName());
+
 TEST(FailedWrites, AFullDeviceIsReportedOnceWithStatusOne) {
   PtySession::Options options;
   options.stdoutFile = "/dev/full";
@@ -86,6 +125,22 @@ TEST(ClosedStandardStreams, WithOutputClosedEveryWriteFailsAndNoneReachesTheTerm
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Bad file descriptor\n");
   EXPECT_EQ(session.terminalOutput(), "pe") << "only the echoed keys";
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+// Opened with standard error closed, the console lands above it all the same: what goes to
+// standard error then goes nowhere, not onto the terminal.
+TEST(ClosedStandardStreams, WithErrorsClosedTheirMessagesNeverReachTheTerminal) {
+  PtySession::Options options;
+  options.ignoredSignals = {SIGPIPE};
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" 2>&-", PAIRTABLE}, options);
+  ASSERT_TRUE(reachFirstPrompt(session));
+  session.closeOutput();
+  session.sendKeys("p");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.terminalOutput(), "p") << "only the echoed key";
+  EXPECT_EQ(session.errorOutput(), "");
 }
 
 TEST(ClosedStandardStreams, WithInputClosedTheInputHasEnded) {

@@ -258,6 +258,8 @@ TEST(SuspendWhileWaiting, AtALineTheProgramStopsAndThenReadsTheLine) {
   ASSERT_TRUE(session.waitForStop());
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
   session.sendSignal(SIGCONT);
+  // Typed before key mode is back, the line would meet the terminal's own line editing.
+  ASSERT_TRUE(session.waitForKeyMode());
   session.sendInput("k 5\r");
   expected += prompt;
   ASSERT_TRUE(session.waitForOutput(expected));
@@ -282,6 +284,9 @@ TEST(SuspendWhileWaiting, AtAPipedLineTheProgramStopsAndThenKeepsKeyMode) {
   session.sendInput("k 5\n");
   expected += prompt;
   ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("p");  // the read went on after the stop, and stored the pair
+  expected += "\nk = 5\n\n" + prompt;
+  EXPECT_TRUE(session.waitForOutput(expected));
 }
 
 // A second signal that lands while the first one's handler runs must wait for it: the terminal is

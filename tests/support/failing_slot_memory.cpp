@@ -3,12 +3,16 @@
 
 #if !defined(_WIN32)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "slot_memory.h"
 
@@ -20,6 +24,8 @@ bool refuseLater = false;
 std::size_t largestGranted = std::numeric_limits<std::size_t>::max();
 bool environmentRead = false;
 bool lazily = false;
+const Pair* latest = nullptr;
+std::function<void(const Pair*)> releaseNote;
 
 #if defined(_WIN32)
 // No lazily mapped storage here: the C library's is all there is.
@@ -27,6 +33,8 @@ constexpr bool canMap = false;
 Pair* mapSlots(std::size_t /*n*/) { return nullptr; }
 Pair* remapSlots(Pair* /*slots*/, std::size_t /*from*/, std::size_t /*to*/) { return nullptr; }
 void unmapSlots(Pair* /*slots*/, std::size_t /*n*/) {}
+std::size_t pageSize() { return 4096; }
+std::size_t residentPages(const Pair* /*slots*/, std::size_t /*n*/) { return 0; }
 #else
 constexpr bool canMap = true;
 
@@ -38,7 +46,27 @@ Pair* mapSlots(std::size_t n) {
   }
   void* mapped = mmap(nullptr, n * sizeof(Pair), PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  return mapped != MAP_FAILED ? static_cast<Pair*>(mapped) : nullptr;
+  if (mapped == MAP_FAILED) {
+    return nullptr;
+  }
+#ifdef MADV_NOHUGEPAGE
+  // Page by page, so that the pages touched are those written to and no more.
+  madvise(mapped, n * sizeof(Pair), MADV_NOHUGEPAGE);
+#endif
+  return static_cast<Pair*>(mapped);
+}
+
+std::size_t pageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+std::size_t residentPages(const Pair* slots, std::size_t n) {
+  const std::size_t pages = (n * sizeof(Pair) + pageSize() - 1) / pageSize();
+  std::vector<unsigned char> resident(pages);
+  // NOLINTNEXTLINE(*-const-cast): mincore only looks at the pages
+  if (mincore(const_cast<Pair*>(slots), n * sizeof(Pair), resident.data()) != 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(
+      std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return (page & 1U) != 0; }));
 }
 
 Pair* remapSlots(Pair* slots, std::size_t from, std::size_t to) {
@@ -74,6 +102,7 @@ Pair* record(Pair* slots, std::size_t count, bool mapped) {
   Grant* const free = slots != nullptr ? grantOf(nullptr) : nullptr;
   if (free != nullptr) {
     *free = {slots, count, mapped};
+    latest = slots;
   } else if (slots != nullptr && mapped) {
     unmapSlots(slots, count);
     return nullptr;
@@ -132,6 +161,17 @@ std::size_t slotsHeld(const Pair* slots) {
   return grant != nullptr ? grant->count : 0;
 }
 
+std::size_t pagesTouched(const Pair* slots) {
+  const Grant* grant = slots != nullptr ? grantOf(slots) : nullptr;
+  return grant != nullptr && grant->mapped ? residentPages(slots, grant->count) : 0;
+}
+
+std::size_t pagesFor(std::size_t slots) { return (slots * sizeof(Pair) + pageSize() - 1) / pageSize(); }
+
+const Pair* lastGranted() { return latest; }
+
+void beforeRelease(std::function<void(const Pair* released)> note) { releaseNote = std::move(note); }
+
 }  // namespace failingSlotMemory
 
 Pair* obtainSlots(std::size_t n) noexcept {
@@ -162,6 +202,9 @@ Pair* resizeSlots(Pair* slots, std::size_t n) noexcept {
 }
 
 void releaseSlots(Pair* slots) noexcept {
+  if (releaseNote && slots != nullptr) {
+    releaseNote(slots);
+  }
   const Grant* grant = slots != nullptr ? grantOf(slots) : nullptr;
   if (grant != nullptr && grant->mapped) {
     unmapSlots(slots, grant->count);

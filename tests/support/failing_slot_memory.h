@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 struct Pair;
 
@@ -25,5 +26,14 @@ long requestsMade();
 bool mapLazily(bool on);
 // How many slots the storage at slots holds, as last granted; 0 for any other address.
 std::size_t slotsHeld(const Pair* slots);
+// How many pages of the lazily mapped storage at slots have been touched (are resident); 0 for
+// any other storage.
+std::size_t pagesTouched(const Pair* slots);
+// How many pages the storage for n slots spans.
+std::size_t pagesFor(std::size_t slots);
+// The storage granted last, by an obtain or a resize; nullptr before any.
+const Pair* lastGranted();
+// Called with each storage just before it is released; an empty function calls nothing.
+void beforeRelease(std::function<void(const Pair* released)> note);
 
 }  // namespace failingSlotMemory

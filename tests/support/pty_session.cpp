@@ -24,7 +24,8 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
   std::array<char, 128> slavePath{};
   check(ptsname_r(master, slavePath.data(), slavePath.size()) == 0, "ptsname_r");
   // Kept open here so that the terminal outlives the program and its settings stay readable.
-  slave = open(slavePath.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+  // Never blocking: a write of the test's own to a stopped terminal must fail, not hang.
+  slave = open(slavePath.data(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);  // NOLINT(*-vararg)
   check(slave >= 0, "open slave");
   const winsize size{24, 80, 0, 0};
   ioctl(slave, TIOCSWINSZ, &size);
@@ -63,6 +64,9 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
   args.push_back(nullptr);
 
   initial = terminalSettings();
+  if (!options.typedBeforeStart.empty()) {
+    typeBeforeStart(options.typedBeforeStart);
+  }
   const std::array<int, 2> pidReport = makePipe();
   std::fflush(stdout);
   shell = fork();
@@ -87,6 +91,19 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
   fcntl(master, F_SETFL, O_NONBLOCK);
   // Writing to a program that has gone must fail, not end the test.
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Waits until the terminal holds the keys: written to it, they take a way of their own into its
+// queue, which a program already started might race.
+void PtySession::typeBeforeStart(std::string_view keys) const {
+  writeAll(master, keys);
+  const auto deadline = Clock::now() + scaledForLoad(defaultTimeout);
+  int queued = 0;
+  while (ioctl(slave, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < keys.size()) {
+    check(Clock::now() < deadline, "the terminal never held the keys typed before the start");
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 1);
+  }
 }
 
 PtySession::~PtySession() {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ class PtySession {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds defaultTimeout{10'000};
+  // A wait's timeout stretched by how busy the machine is (the load per processor, when above
+  // one): a program that gets no processor for seconds is no faulty program. A wait ends at its
+  // event, so the stretch costs nothing when the program keeps up.
+  static std::chrono::milliseconds scaledForLoad(std::chrono::milliseconds timeout);
 
   struct Options {
     bool stdinFromTerminal = false;  // otherwise a pipe, written with sendInput
@@ -39,6 +44,9 @@ class PtySession {
     // The terminal's settings before the program starts, as stty would change them; by default
     // those of a terminal under a UTF-8 locale (IUTF8 on).
     std::function<void(termios&)> terminal = [](termios& settings) { settings.c_iflag |= IUTF8; };
+    // Whole lines typed on the terminal before the program starts, and so waiting in the
+    // terminal's own line mode when it does.
+    std::string typedBeforeStart;
   };
 
   // How the program ended.
@@ -58,6 +66,11 @@ class PtySession {
 
   // Keys as a person types them, written to the terminal.
   void sendKeys(std::string_view bytes) const;
+  // Types the keys, then waits until the program has read every byte of them (Linux only, from
+  // the count of bytes it has read): the terminal's queue is empty again, so a signal key typed
+  // next cannot flush them, and a key typed next is a key of its own.
+  testing::AssertionResult sendKeysAndWaitUntilRead(std::string_view bytes,
+                                                    std::chrono::milliseconds timeout = defaultTimeout);
   // Text for standard input: the pipe, or the terminal when standard input is the terminal.
   void sendInput(std::string_view text) const;
   // Ends standard input (the pipe's writing end is closed).
@@ -119,6 +132,11 @@ class PtySession {
   // Moves whatever has arrived into the buffers, waiting at most until deadline for something.
   void collect(Clock::time_point deadline);
   void reap(bool wait);
+  void typeBeforeStart(std::string_view keys) const;
+  // Reads what the program left in the pipes and on the terminal once it has ended.
+  void drainAfterEnd();
+  // The bytes the program has read so far, or none once it has gone.
+  [[nodiscard]] std::optional<std::uint64_t> bytesRead() const;
   testing::AssertionResult waitForText(const std::string& text, std::string_view expected, const char* what,
                                        std::chrono::milliseconds timeout);
 
