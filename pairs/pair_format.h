@@ -10,7 +10,7 @@
 #include <limits>
 #include <string_view>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PAIRTABLE_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -21,9 +21,9 @@
 // and a call would cost more than the work.
 
 // The characters of the field before its first terminator, at most 20: on x86-64 with two vector
-// compares of the field's bytes against zero, elsewhere with strnlen.
+// compares of the field's bytes against zero, elsewhere and in a portable build with strnlen.
 inline std::size_t nameLength(const NameField& name) noexcept {
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PAIRTABLE_PORTABLE)
   // Bytes 0..15, and 13..20 in the low half of the second word (its high half is zero and so
   // always matches, hence the mask).
   constexpr unsigned backAt = sizeof(NameField) - 8;
