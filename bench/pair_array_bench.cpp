@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -285,7 +286,10 @@ void nameByValueLast(benchmark::State& state) {
       memchrOf(array));
 }
 
-// Standard output on a pipe that a thread drains, for the length of one benchmark.
+// Standard output on a pipe that a thread drains, for the length of one benchmark. A listing's
+// time, and its baseline's, run until the reader has taken every byte: otherwise what one leaves
+// in the pipe is drained on the next one's time, the same amount on the work's and on the
+// baseline's, which draws their ratio towards 1.
 class StdoutIntoAPipe {
  public:
   StdoutIntoAPipe() {
@@ -301,7 +305,9 @@ class StdoutIntoAPipe {
     close(ends[1]);
     drain = std::thread([this] {
       std::array<char, std::size_t{64} * 1024> sink{};
-      while (read(reader, sink.data(), sink.size()) > 0) {
+      for (ssize_t got = 0; (got = read(reader, sink.data(), sink.size())) > 0;) {
+        bytesRead.fetch_add(static_cast<std::uint64_t>(got));
+        bytesRead.notify_one();
       }
     });
   }
@@ -317,10 +323,20 @@ class StdoutIntoAPipe {
   StdoutIntoAPipe(StdoutIntoAPipe&&) = delete;
   StdoutIntoAPipe& operator=(StdoutIntoAPipe&&) = delete;
 
+  // Waits until the reader has taken `more` bytes beyond those it had taken at the last wait.
+  void waitForReader(std::uint64_t more) {
+    expected += more;
+    for (std::uint64_t now = bytesRead.load(); now < expected; now = bytesRead.load()) {
+      bytesRead.wait(now);
+    }
+  }
+
  private:
   int reader = -1;
   int saved = -1;
   std::thread drain;
+  std::atomic<std::uint64_t> bytesRead{0};
+  std::uint64_t expected = 0;
 };
 
 void writeAll(const std::string& bytes) {
@@ -344,10 +360,17 @@ std::string streamListingOf(const PairArray& array) {
 void printIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::string listing = streamListingOf(array);
-  const StdoutIntoAPipe redirected;
+  StdoutIntoAPipe redirected;
   againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()), [&] { std::cout << array; },
-      [&] { writeAll(listing); });
+      state, static_cast<std::int64_t>(listing.size()),
+      [&] {
+        std::cout << array;
+        redirected.waitForReader(listing.size());
+      },
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
 }
 
 std::string compactListingOf(const PairArray& array) {
@@ -365,14 +388,18 @@ std::string compactListingOf(const PairArray& array) {
 void printCompactIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::string listing = compactListingOf(array);
-  const StdoutIntoAPipe redirected;
+  StdoutIntoAPipe redirected;
   againstBaseline(
       state, static_cast<std::int64_t>(listing.size()),
       [&] {
         printCompact(array);
         std::fflush(stdout);
+        redirected.waitForReader(listing.size());
       },
-      [&] { writeAll(listing); });
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
 }
 
 // Copy as the menu repeats it: into the same target each time, from a table whose capacity is
