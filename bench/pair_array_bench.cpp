@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -110,22 +112,95 @@ class QuietTable {
   std::optional<PairArray> table;
 };
 
-// Names whose first 8 bytes differ from pair to pair, which the first word of a name comparison
-// turns away, and names that all share their first 8 bytes, which only the later words tell
-// apart. Both are 15 characters long.
-enum class Prefix { distinct, shared };
+// The names a table holds, all distinct:
+// - distinct: their first 8 bytes differ from pair to pair (15 characters);
+// - shared8, shared16: all share their first 8 or 16 bytes, and only the rest tell them apart
+//   (15 and 20 characters);
+// - adversarial: built so that every 8-byte word of the name looked for is equal in two thirds
+//   of the slots, and each slot differs from it in one word only; the last slot holds that name;
+// - sparseAdversarial: distinct names but for every 390th slot, which is as an adversarial
+//   table's: as many slots that pass the compared word as a scan may meet before it gives that
+//   word up (one in 585), none of them the name.
+enum class Prefix { distinct, shared8, shared16, adversarial, sparseAdversarial };
+
+// The name the adversarial table is built against.
+constexpr std::string_view adversaryTarget = "wanted-name-is-last!";
+static_assert(adversaryTarget.size() == maxNameLength);
+
+// number in `digits` characters of 64, none of which is in adversaryTarget where they replace it.
+void encode(std::size_t number, char* at, std::size_t digits) {
+  static constexpr std::string_view alphabet =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz._";
+  for (std::size_t d = digits; d-- > 0; number /= alphabet.size()) {
+    at[d] = alphabet[number % alphabet.size()];
+  }
+}
+
+NameField adversarialName(std::size_t i, std::size_t n) {
+  NameField name{};
+  std::copy(adversaryTarget.begin(), adversaryTarget.end(), name.begin());
+  if (i + 1 == n) {
+    return name;
+  }
+  // Each kind keeps two of the three words that a 20-byte name is compared in (bytes 0-7, 8-15,
+  // 12-19) and changes the third alone.
+  switch (i % 3) {
+    case 0:
+      encode(i / 3, name.data(), 8);  // bytes 0-7
+      break;
+    case 1:
+      encode(i / 3, name.data() + 16, 4);  // bytes 16-19
+      break;
+    default:
+      encode(i / 3, name.data() + 8, 4);  // bytes 8-11
+      break;
+  }
+  return name;
+}
 
 std::vector<NameField> makeNames(std::int64_t n, Prefix prefix) {
   std::vector<NameField> names(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < names.size(); ++i) {
     const auto number = static_cast<unsigned>(i);
-    if (prefix == Prefix::distinct) {
-      std::snprintf(names[i].data(), names[i].size(), "%08u-suffix", number);
-    } else {
-      std::snprintf(names[i].data(), names[i].size(), "common-p%07u", number);
+    switch (prefix) {
+      case Prefix::distinct:
+        std::snprintf(names[i].data(), names[i].size(), "%08u-suffix", number);
+        break;
+      case Prefix::shared8:
+        std::snprintf(names[i].data(), names[i].size(), "common-p%07u", number);
+        break;
+      case Prefix::shared16:
+        std::snprintf(names[i].data(), names[i].size(), "common-prefix-16");
+        encode(i, names[i].data() + 16, 4);
+        break;
+      case Prefix::adversarial:
+        names[i] = adversarialName(i, names.size());
+        break;
+      case Prefix::sparseAdversarial:
+        if (i % 390 == 0 || i + 1 == names.size()) {
+          names[i] = i + 1 == names.size() ? adversarialName(0, 1) : adversarialName(i / 390, 0);
+        } else {
+          std::snprintf(names[i].data(), names[i].size(), "%08u-suffix", number);
+        }
+        break;
     }
   }
   return names;
+}
+
+// A name that no table of that kind holds, sharing the names' common beginning.
+const char* absentName(Prefix prefix) {
+  switch (prefix) {
+    case Prefix::shared8:
+      return "common-p-absent";
+    case Prefix::shared16:
+      return "common-prefix-16!!!!";
+    case Prefix::adversarial:
+    case Prefix::sparseAdversarial:
+      return "wanted-name-is-last?";
+    default:
+      return "absent";
+  }
 }
 
 // Each table is filled once and shared by the benchmarks that read it.
@@ -175,10 +250,11 @@ std::int64_t filledBytes(const PairArray& array) {
   return static_cast<std::int64_t>(array.pairs().size_bytes());
 }
 
-void valueByNameMiss(benchmark::State& state) {
-  const PairArray& array = filledTable(state.range(0));
+void valueByNameMiss(benchmark::State& state, Prefix prefix) {
+  const PairArray& array = filledTable(state.range(0), prefix);
+  const char* const absent = absentName(prefix);
   againstBaseline(
-      state, filledBytes(array), [&] { benchmark::DoNotOptimize(array.valueByName("absent")); },
+      state, filledBytes(array), [&] { benchmark::DoNotOptimize(array.valueByName(absent)); },
       memchrOf(array));
 }
 
@@ -210,7 +286,10 @@ void nameByValueLast(benchmark::State& state) {
       memchrOf(array));
 }
 
-// Standard output on a pipe that a thread drains, for the length of one benchmark.
+// Standard output on a pipe that a thread drains, for the length of one benchmark. A listing's
+// time, and its baseline's, run until the reader has taken every byte: otherwise what one leaves
+// in the pipe is drained on the next one's time, the same amount on the work's and on the
+// baseline's, which draws their ratio towards 1.
 class StdoutIntoAPipe {
  public:
   StdoutIntoAPipe() {
@@ -226,7 +305,9 @@ class StdoutIntoAPipe {
     close(ends[1]);
     drain = std::thread([this] {
       std::array<char, std::size_t{64} * 1024> sink{};
-      while (read(reader, sink.data(), sink.size()) > 0) {
+      for (ssize_t got = 0; (got = read(reader, sink.data(), sink.size())) > 0;) {
+        bytesRead.fetch_add(static_cast<std::uint64_t>(got));
+        bytesRead.notify_one();
       }
     });
   }
@@ -242,10 +323,20 @@ class StdoutIntoAPipe {
   StdoutIntoAPipe(StdoutIntoAPipe&&) = delete;
   StdoutIntoAPipe& operator=(StdoutIntoAPipe&&) = delete;
 
+  // Waits until the reader has taken `more` bytes beyond those it had taken at the last wait.
+  void waitForReader(std::uint64_t more) {
+    expected += more;
+    for (std::uint64_t now = bytesRead.load(); now < expected; now = bytesRead.load()) {
+      bytesRead.wait(now);
+    }
+  }
+
  private:
   int reader = -1;
   int saved = -1;
   std::thread drain;
+  std::atomic<std::uint64_t> bytesRead{0};
+  std::uint64_t expected = 0;
 };
 
 void writeAll(const std::string& bytes) {
@@ -269,10 +360,17 @@ std::string streamListingOf(const PairArray& array) {
 void printIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::string listing = streamListingOf(array);
-  const StdoutIntoAPipe redirected;
+  StdoutIntoAPipe redirected;
   againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()), [&] { std::cout << array; },
-      [&] { writeAll(listing); });
+      state, static_cast<std::int64_t>(listing.size()),
+      [&] {
+        std::cout << array;
+        redirected.waitForReader(listing.size());
+      },
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
 }
 
 std::string compactListingOf(const PairArray& array) {
@@ -290,14 +388,18 @@ std::string compactListingOf(const PairArray& array) {
 void printCompactIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::string listing = compactListingOf(array);
-  const StdoutIntoAPipe redirected;
+  StdoutIntoAPipe redirected;
   againstBaseline(
       state, static_cast<std::int64_t>(listing.size()),
       [&] {
         printCompact(array);
         std::fflush(stdout);
+        redirected.waitForReader(listing.size());
       },
-      [&] { writeAll(listing); });
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
 }
 
 // Copy as the menu repeats it: into the same target each time, from a table whose capacity is
@@ -351,21 +453,34 @@ bool resetResidentPeak() {
 
 // The most memory one Copy has resident at once, counted in tables of the filled bytes: source
 // and target together are 2, a Copy that holds the target's old and new storage at once is 3.
-void copyPeakMemory(benchmark::State& state) {
+// A first Copy goes into a target that holds no storage yet, as p1 does before the menu's first
+// Copy; a repeated one into a target that holds pairs of its own from an earlier Copy.
+enum class Target { fresh, earlierCopy };
+
+void copyPeakMemory(benchmark::State& state, Target kind) {
   const PairArray& source = filledTable(state.range(0), Prefix::distinct, state.range(1));
-  QuietTable target;
-  *target = source;  // as after an earlier Copy: the target holds pairs of its own
   double peakTables = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    auto target = std::make_unique<QuietTable>();
+    if (kind == Target::earlierCopy) {
+      **target = source;
+    }
+    state.ResumeTiming();
     const std::int64_t before = residentNow();
     if (!resetResidentPeak()) {
       state.SkipWithError("the resident high-water mark cannot be reset here");
       return;
     }
-    *target = source;
+    **target = source;
     const std::int64_t grown = residentPeak() - before;
-    peakTables =
-        std::max(peakTables, 2 + static_cast<double>(grown) / static_cast<double>(filledBytes(source)));
+    // Resident before: the source, and the target's earlier copy when it has one.
+    const double tablesBefore = kind == Target::fresh ? 1 : 2;
+    peakTables = std::max(
+        peakTables, tablesBefore + static_cast<double>(grown) / static_cast<double>(filledBytes(source)));
+    state.PauseTiming();
+    target.reset();
+    state.ResumeTiming();
   }
   state.counters["peak_tables"] = peakTables;
   state.counters["ratio"] = peakTables / 2;
@@ -425,11 +540,28 @@ benchmark::internal::Benchmark* sized(benchmark::internal::Benchmark* run, std::
 
 }  // namespace
 
-BENCHMARK(valueByNameMiss)->Apply([](auto* run) { sized(run)->UseManualTime(); });
-BENCHMARK_CAPTURE(valueByNameHitLast, distinctPrefix, Prefix::distinct)->Apply([](auto* run) {
+BENCHMARK_CAPTURE(valueByNameMiss, distinct, Prefix::distinct)->Apply([](auto* run) {
   sized(run)->UseManualTime();
 });
-BENCHMARK_CAPTURE(valueByNameHitLast, sharedPrefix, Prefix::shared)->Apply([](auto* run) {
+BENCHMARK_CAPTURE(valueByNameMiss, shared16, Prefix::shared16)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameMiss, adversarial, Prefix::adversarial)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameHitLast, distinct, Prefix::distinct)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameHitLast, shared8, Prefix::shared8)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameHitLast, shared16, Prefix::shared16)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameHitLast, adversarial, Prefix::adversarial)->Apply([](auto* run) {
+  sized(run)->UseManualTime();
+});
+BENCHMARK_CAPTURE(valueByNameHitLast, sparseAdversarial, Prefix::sparseAdversarial)->Apply([](auto* run) {
   sized(run)->UseManualTime();
 });
 BENCHMARK(setPairReplaceLast)->Apply([](auto* run) { sized(run)->UseManualTime(); });
@@ -441,7 +573,14 @@ BENCHMARK(repeatedCopy)
     ->ArgsProduct({{1'000, 10'000, 100'000}, {100}})
     ->ComputeStatistics("min", smallestOf)
     ->UseManualTime();
-BENCHMARK(copyPeakMemory)->Args({1'000'000, 10'000'000})->Iterations(3)->ComputeStatistics("min", smallestOf);
+BENCHMARK_CAPTURE(copyPeakMemory, first, Target::fresh)
+    ->Args({1'000'000, 10'000'000})
+    ->Iterations(3)
+    ->ComputeStatistics("min", smallestOf);
+BENCHMARK_CAPTURE(copyPeakMemory, repeated, Target::earlierCopy)
+    ->Args({1'000'000, 10'000'000})
+    ->Iterations(3)
+    ->ComputeStatistics("min", smallestOf);
 BENCHMARK(setPairAppend)->RangeMultiplier(10)->Range(smallest, 10'000)->Complexity();
 BENCHMARK(addSlotCalls)->RangeMultiplier(10)->Range(smallest, 1'000'000)->Complexity(benchmark::oN);
 BENCHMARK(baselinePushBackCalls)->RangeMultiplier(10)->Range(smallest, 1'000'000)->Complexity(benchmark::oN);

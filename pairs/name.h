@@ -11,40 +11,6 @@
 inline constexpr std::size_t maxNameLength = 20;
 using NameField = std::array<char, maxNameLength + 1>;
 
-// A name as every filled slot of a table holds it: its characters, then zeros to the end of the
-// field. Two names in this form are equal exactly when their first 20 bytes are, so a scan
-// compares three fixed-width words, the first of which turns nearly every other name away at
-// once, instead of calling a text comparison per slot. The 21st byte is always the terminator.
-class PaddedName {
- public:
-  // A text longer than a name gives a PaddedName that matches nothing.
-  explicit PaddedName(const char* text) noexcept : fits(strnlen(text, maxNameLength + 1) <= maxNameLength) {
-    if (fits) {
-      std::memcpy(bytes.data(), text, std::strlen(text));
-    }
-    std::memcpy(&head, bytes.data(), sizeof head);
-  }
-
-  // field must be zero-padded, as Pair::setName leaves it.
-  [[nodiscard]] bool matches(const NameField& field) const noexcept {
-    return word<std::uint64_t>(field, 0) == head && fits &&
-           word<std::uint64_t>(field, 8) == word<std::uint64_t>(bytes, 8) &&
-           word<std::uint32_t>(field, 16) == word<std::uint32_t>(bytes, 16);
-  }
-
- private:
-  template <typename Word>
-  static Word word(const NameField& field, std::size_t at) noexcept {
-    Word value = 0;
-    std::memcpy(&value, field.data() + at, sizeof value);
-    return value;
-  }
-
-  NameField bytes{};
-  std::uint64_t head = 0;
-  bool fits;
-};
-
 // True when text, a terminated string, is short enough to be a name. Reads at most one character
 // beyond the longest name.
 inline bool fitsName(const char* text) noexcept { return strnlen(text, maxNameLength + 1) <= maxNameLength; }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "name_scan.h"
 #include "pair_format.h"
 #include "print.h"
 #include "slot_memory.h"
@@ -164,12 +165,8 @@ bool PairArray::get(const char* name, std::int32_t& value) const noexcept {
 std::span<const Pair> PairArray::pairs() const noexcept { return {data.get(), toSize(count)}; }
 
 Pair* PairArray::find(const char* name) const noexcept {
-  const PaddedName wanted(name);
-  Pair* const first = data.get();
-  Pair* const last = first + count;
-  Pair* const slot =
-      std::find_if(first, last, [&wanted](const Pair& pair) { return wanted.matches(pair.name); });
-  return slot != last ? slot : nullptr;
+  const Pair* const found = findName(pairs(), name);
+  return found != nullptr ? data.get() + (found - data.get()) : nullptr;
 }
 
 namespace {

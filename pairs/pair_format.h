@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -41,26 +42,91 @@ inline std::size_t nameLength(const NameField& name) noexcept {
 #endif
 }
 
-// What stands between a pair's name and its value, and after the value: each at most 4 bytes.
+// What stands between a pair's name and its value, and after the value: each at most 4 bytes,
+// kept where 4 bytes can be read, since formatPair copies 4 whatever the length.
 struct PairShape {
   std::string_view between;
   std::string_view after;
 };
 
-// The output form, flush aside, and the listings' shapes.
-inline constexpr PairShape pairLine{" = ", "\n"};
-inline constexpr PairShape listedPair{" = ", "\n\n"};
-inline constexpr PairShape compactEntry{"=", " "};
+namespace pairShapeTexts {
+inline constexpr std::array<char, 4> spacedEquals{' ', '=', ' '};
+inline constexpr std::array<char, 4> equals{'='};
+inline constexpr std::array<char, 4> lineEnd{'\n'};
+inline constexpr std::array<char, 4> twoLineEnds{'\n', '\n'};
+inline constexpr std::array<char, 4> blank{' '};
+}  // namespace pairShapeTexts
 
-// How many bytes formatPair may write: the name is copied as its whole field, whatever its
-// length, so that the copy has one fixed size.
+// The output form, flush aside, and the listings' shapes.
+inline constexpr PairShape pairLine{{pairShapeTexts::spacedEquals.data(), 3},
+                                    {pairShapeTexts::lineEnd.data(), 1}};
+inline constexpr PairShape listedPair{{pairShapeTexts::spacedEquals.data(), 3},
+                                      {pairShapeTexts::twoLineEnds.data(), 2}};
+inline constexpr PairShape compactEntry{{pairShapeTexts::equals.data(), 1},
+                                        {pairShapeTexts::blank.data(), 1}};
+
+// How many bytes formatPair may write: the name is copied as its whole field and each text and
+// each group of digits in a fixed size, whatever their lengths, so that no copy has a length to
+// wait for. 38 at most: the name's 20, 4 for the text between, the sign, the 10 digits of which
+// the last 8 are written as a whole, 4 for the text after.
 inline constexpr std::size_t pairRoom = maxNameLength + 4 + 11 + 4;  // "-2147483648"
+
+namespace decimal {
+
+// v, below 10^8, as 8 ASCII digits in the order they stand in memory, leading zeros and all, on
+// a little-endian machine: each step splits every lane of the word in two at once.
+inline std::uint64_t eightDigits(std::uint32_t v) noexcept {
+  std::uint64_t lanes = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32U);  // 4 + 4 digits
+  const std::uint64_t hundreds = ((lanes * 5243) >> 19U) & 0x0000007F0000007FULL;      // n / 100, n < 10^4
+  lanes = hundreds | ((lanes - hundreds * 100) << 16U);                                // 2 digits a lane
+  const std::uint64_t tens = ((lanes * 103) >> 10U) & 0x000F000F000F000FULL;           // m / 10, m < 100
+  lanes = tens | ((lanes - tens * 10) << 8U);                                          // 1 digit a byte
+  return lanes;
+}
+
+// The digits of u at `at`, writing up to 10 bytes; gives their end.
+inline char* writeUnsigned(char* at, std::uint32_t u) noexcept {
+  constexpr std::uint32_t eightDigitLimit = 100'000'000;
+  constexpr std::uint64_t asciiZeros = 0x3030303030303030ULL;
+  if (u >= eightDigitLimit) [[unlikely]] {
+    const std::uint32_t high = u / eightDigitLimit;  // 1 to 42
+    if (high >= 10) {
+      *at++ = static_cast<char>('0' + high / 10);
+    }
+    *at++ = static_cast<char>('0' + high % 10);
+    const std::uint64_t digits = eightDigits(u % eightDigitLimit) + asciiZeros;
+    std::memcpy(at, &digits, sizeof digits);
+    return at + 8;
+  }
+  // Leading zero digits are the low zero bytes: shifted out, the rest stands at `at`. 0 keeps
+  // its one digit.
+  const std::uint64_t digits = eightDigits(u);
+  const auto leadingZeros = static_cast<unsigned>(std::countr_zero(digits | (std::uint64_t{1} << 56U))) / 8;
+  const std::uint64_t shown = (digits >> (leadingZeros * 8)) + asciiZeros;
+  std::memcpy(at, &shown, sizeof shown);
+  return at + (8 - leadingZeros);
+}
+
+// value in decimal at `at`, writing up to 11 bytes; gives the end of its text.
+inline char* write(char* at, std::int32_t value) noexcept {
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::to_chars(at, at + std::numeric_limits<std::int32_t>::digits10 + 2, value).ptr;
+  } else {
+    *at = '-';
+    at += value < 0 ? 1 : 0;
+    const auto magnitude = static_cast<std::uint32_t>(value);
+    return writeUnsigned(at, value < 0 ? 0U - magnitude : magnitude);
+  }
+}
+
+}  // namespace decimal
 
 // The pair in shape at `at`, which must have room for pairRoom bytes. Gives the end of its text.
 inline char* formatPair(char* at, const Pair& pair, const PairShape& shape) noexcept {
   std::memcpy(at, pair.name.data(), sizeof pair.name);
   at += nameLength(pair.name);
-  at = std::copy(shape.between.begin(), shape.between.end(), at);
-  at = std::to_chars(at, at + std::numeric_limits<std::int32_t>::digits10 + 2, pair.value).ptr;
-  return std::copy(shape.after.begin(), shape.after.end(), at);
+  std::memcpy(at, shape.between.data(), 4);
+  at = decimal::write(at + shape.between.size(), pair.value);
+  std::memcpy(at, shape.after.data(), 4);
+  return at + shape.after.size();
 }

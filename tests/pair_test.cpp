@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -159,6 +161,36 @@ TEST(PairOutputForm, WritesNameValueLineAndFlushes) {
     EXPECT_EQ(&(out << pair), &out);
     EXPECT_EQ(buffer.str(), c.line);
     EXPECT_EQ(buffer.flushes, 1);
+  }
+}
+
+// Every count of digits and both sides of each power of ten, signs, and the extremes: each
+// written as the standard conversion writes it, and nothing past its end but what the room
+// allows.
+TEST(PairOutputForm, ValuesOfEveryLengthAreWrittenInDecimal) {
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int32_t>::max(),
+                                      std::numeric_limits<std::int32_t>::min()};
+  for (std::int64_t power = 1; power <= 1'000'000'000; power *= 10) {
+    for (const std::int64_t near : {power - 1, power, power + 1, 2 * power, 5 * power - 3}) {
+      values.push_back(near);
+      values.push_back(-near);
+    }
+  }
+  values.insert(values.end(), {123456789, 987654321, 1234567890, 2100000009, 42'000'000, -40'000'001});
+  for (const std::int64_t wide : values) {
+    if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
+      continue;
+    }
+    const auto value = static_cast<std::int32_t>(wide);
+    Pair pair{};
+    pair.setName("v");
+    pair.setValue(value);
+    std::array<char, pairRoom> room{};
+    char* const end = formatPair(room.data(), pair, compactEntry);
+    ASSERT_LE(end, room.data() + room.size()) << value;
+    EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())),
+              "v=" + std::to_string(value) + " ")
+        << value;
   }
 }
 
