@@ -210,7 +210,7 @@ SentKey nextKey(Choices& choices, std::optional<std::uint8_t> previous, bool aft
         control = 0x7F;
       }
       if (control == lineFeed && previous == carriageReturn) {
-        control = 0x09;  // a line end sent as CR LF is a key of its own; not this check's matter
+        control = 0x09;  // an LF straight after a CR may be taken as part of its line end
       }
       expected.code = control;
       sent.bytes = {control};
