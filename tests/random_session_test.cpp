@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <string>
 #include <vector>
@@ -572,8 +573,13 @@ class RandomSession {
 void playRandomSession(std::uint64_t seed, Input input) {
   SCOPED_TRACE("seed " + std::to_string(seed) + " (PAIRTABLE_SEED=" + std::to_string(seed / sessionsPerSeed) +
                " runs it)");
-  RandomSession session(seed, input);
-  session.play();
+  // A session's own failure, such as a write to a program that has gone, names its seed too.
+  try {
+    RandomSession session(seed, input);
+    session.play();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
 }
 
 void PrintTo(const Block& block, std::ostream* out) {
