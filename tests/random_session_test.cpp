@@ -395,7 +395,7 @@ class RandomSession {
   // on a pipe, rarely ends standard input) and runs it again from where it was, as the program
   // waits and goes on. A step that asks for storage the machine may not have gives both outcomes.
   // On a pipe the line is written at once, ahead of the key; on the terminal it is typed once the
-  // key has been.
+  // key has been, and only lines whose outcome is certain are typed.
   template <typename Step>
   std::vector<Outcome> predict(Step&& step) {
     for (;;) {
@@ -426,10 +426,27 @@ class RandomSession {
           continue;
         }
         TypedLine typed = typedWithSlips(random, line);
+        if (asksForUncertainStorage(step, typed.input())) {
+          continue;  // another line instead
+        }
         model.input.append(typed.input());
         linesToType.push_back(std::move(typed));
       }
     }
+  }
+
+  // Whether the step, given this much more input, asks for storage the machine may not have. On
+  // the terminal that must not be: were it refused, the program would read a further line, which
+  // typed ahead would otherwise be taken as keys.
+  template <typename Step>
+  bool asksForUncertainStorage(Step& step, const std::string& more) const {
+    MenuModel trial = model;
+    trial.input.append(more);
+    trial.input.close();  // so that the step reads no further than this
+    trial.uncertainStorageGranted = false;
+    trial.metUncertainStorage = false;
+    step(trial);
+    return trial.metUncertainStorage;
   }
 
   // Waits for the program to show what one of the outcomes shows, and follows that one.
