@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 
 #include "console.h"
@@ -12,22 +13,32 @@
 #include "utf8.h"
 
 // Waits until the console has a byte (or has hung up: the read tells which); briefly: for at
-// most the Escape delay. A stop and continue meanwhile shows the line being typed again. select()
+// most the Escape delay. A stop and continue meanwhile shows the line being typed again. pselect()
 // rather than poll(), which does not work on terminal devices on macOS.
 ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
   if (console >= FD_SETSIZE) {
     return Wait::byte;  // beyond what select can watch: the read waits for the next byte instead
   }
   for (;;) {
+    // The guarded signals wait from the look at the flag until the wait itself lets them in, so
+    // that a stop and continue in between shows the line at once, not only after the next key.
+    sigset_t unblocked;
+    sigprocmask(SIG_BLOCK, &guardedSet, &unblocked);
     if (continued != 0) {
       continued = 0;
+      sigprocmask(SIG_SETMASK, &unblocked, nullptr);
       showLineAgain();
+      continue;
     }
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(console, &readable);
-    timeval delay{0, suseconds_t{KeyDecoder::escapeDelayMs} * 1000};
-    const int ready = select(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr);
+    const timespec delay{0, long{KeyDecoder::escapeDelayMs} * 1000 * 1000};
+    const int ready =
+        pselect(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr, &unblocked);
+    const int waitError = errno;
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    errno = waitError;
     if (ready > 0) {
       return Wait::byte;
     }
