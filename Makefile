@@ -14,7 +14,7 @@ FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
-        fuzz-build posix-strict portable windows windows-test package-files install package package-windows dist clean
+        fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install package package-windows dist clean
 
 all: build
 
@@ -101,6 +101,18 @@ fuzz: fuzz-build
 	    -print_final_stats=1 -artifact_prefix=build-fuzz/$$name- build-fuzz/corpus/$$name fuzz/corpus/$$name \
 	    2>build-fuzz/$$name.log || { tail -40 build-fuzz/$$name.log; exit 1; }; \
 	  grep -E 'stat::number_of_executed_units' build-fuzz/$$name.log; \
+	done
+
+# Adds to the committed seeds (fuzz/corpus) each input that earlier runs found (build-fuzz/corpus)
+# and that reaches code none of the seeds reaches, so that make check starts from there. Run
+# make fuzz FUZZ_SECONDS=300 first; FUZZERS=name takes one fuzzer alone.
+fuzz-corpus: fuzz-build
+	@for name in $(FUZZERS); do \
+	  mkdir -p build-fuzz/corpus/$$name; \
+	  ASAN_OPTIONS=allocator_may_return_null=1 ./build-fuzz/fuzz/$${name}_fuzz -merge=1 -use_counters=0 \
+	    fuzz/corpus/$$name build-fuzz/corpus/$$name 2>build-fuzz/$$name-merge.log || \
+	    { tail -20 build-fuzz/$$name-merge.log; exit 1; }; \
+	  echo "$$name: $$(ls fuzz/corpus/$$name | wc -l) seeds"; \
 	done
 
 # The POSIX console layer and the pair storage, compiled with POSIX.1-2008 alone (as macOS and the
