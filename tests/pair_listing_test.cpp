@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <streambuf>
@@ -232,25 +233,26 @@ TEST(PairListingPieces, CompactListingAcrossPieces) {
   EXPECT_EQ(capturedStdout([&] { printCompact(*many.table.array); }), compact + "\n");
 }
 
-#if defined(__GLIBC__)
-// What a stream of fopencookie's was offered; its first write fails, the others succeed.
-struct FirstWriteFails {
+// A buffer for std::cout that records what it was offered; its first write fails, the others
+// succeed.
+class FirstWriteFails : public std::streambuf {
+ public:
   std::string offered;
   int writes = 0;
-  static ssize_t write(void* stream, const char* bytes, std::size_t size) {
-    auto& self = *static_cast<FirstWriteFails*>(stream);
-    self.offered.append(bytes, size);
-    if (++self.writes == 1) {
-      errno = EAGAIN;
-      return 0;  // a failure: the stream must not be told a negative count
-    }
-    return static_cast<ssize_t>(size);
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+    offered.append(bytes, static_cast<std::size_t>(size));
+    return ++writes == 1 ? 0 : size;
+  }
+  int_type overflow(int_type ch) override {
+    const char byte = traits_type::to_char_type(ch);
+    return xsputn(&byte, 1) == 1 ? ch : traits_type::eof();
   }
 };
 
-// Standard output, for the listing's length, a stream whose first write fails: the compact
-// listing writes through C stdio, which would take the next piece after a failed one, so the
-// listing itself must stop there.
+// Standard output, for the listing's length, a buffer whose first write fails: the next piece
+// would be taken again, so the listing itself must stop there.
 TEST(PairListingPieces, AFailedWriteEndsTheCompactListing) {
   const LongListing many(2);
   const std::string lastValue = "=" + std::to_string(many.table.array->pairs().back().value) + " ";
@@ -260,18 +262,13 @@ TEST(PairListingPieces, AFailedWriteEndsTheCompactListing) {
   }
   ASSERT_GT(compact.rfind(lastValue), listingPieceSize) << "the last pair must be past the first piece";
 
-  FirstWriteFails stream;
-  FILE* const failing = fopencookie(&stream, "w", {nullptr, FirstWriteFails::write, nullptr, nullptr});
-  ASSERT_NE(failing, nullptr);
-  std::fflush(stdout);
-  FILE* const own = stdout;
-  stdout = failing;
+  FirstWriteFails failing;
+  std::cout.flush();
+  std::streambuf* const own = std::cout.rdbuf(&failing);
   printCompact(*many.table.array);
-  stdout = own;
-  std::fclose(failing);
-  EXPECT_GE(stream.writes, 1);
-  EXPECT_EQ(stream.offered.find(lastValue), std::string::npos) << "the listing went on after a failed write";
+  std::cout.rdbuf(own);
+  EXPECT_GE(failing.writes, 1);
+  EXPECT_EQ(failing.offered.find(lastValue), std::string::npos) << "the listing went on after a failed write";
 }
-#endif
 
 }  // namespace
