@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "key_checks.h"
 #include "key_decoder.h"
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keyScript::play(decoder, keyScript::quiet, take);
   expect(!decoder.midKey());
   expect(keys <= pushed);  // every key is made of at least one byte
-  expect(pushed == 0 || keys > 0);
+  // Only the bracketed-paste marks are bytes that give no key at all.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  expect(pushed == 0 || keys > 0 || bytes.find("\x1b[20") != std::string_view::npos);
   return 0;
 }
