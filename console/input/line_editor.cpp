@@ -20,6 +20,7 @@ constexpr int lineFeed = 0x0A;
 constexpr int ctrlK = 0x0B;
 constexpr std::string_view eraseNarrow = "\b \b";
 constexpr std::string_view eraseWide = "\b\b  \b\b";
+constexpr std::string_view dottedCircle = "\u25CC";
 constexpr std::size_t pastTheEnd = static_cast<std::size_t>(-1);
 // Beyond this many columns one cursor-left sequence is shorter than backspaces.
 constexpr std::size_t mostBackspaces = 16;
@@ -61,10 +62,15 @@ std::size_t characterLength(std::string_view bytes, char32_t& point) {
   }
   const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
   const bool outside = (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF;
-  return overlong || outside ? 0 : length;
+  return overlong || outside || !key::isPrintable(static_cast<int>(point)) ? 0 : length;
 }
 
 }  // namespace
+
+void LineEditor::useUtf8(bool on) {
+  utf8 = on;
+  measure();
+}
 
 void LineEditor::useWidth(int columns) {
   width = columns >= 2 ? std::min(static_cast<std::size_t>(columns), widestRow) : 0;
@@ -137,14 +143,13 @@ LineEditor::Outcome LineEditor::take(int key) {
       recall(browsing + 1);
     }
   } else if (key == key::tab) {
-    insert(" ", 1);  // a blank like any other to the reads, and it shows as one
+    insert(" ");  // a blank like any other to the reads, and it shows as one
   } else if (key::isPrintable(key)) {
     const Utf8Bytes bytes = encodeUtf8(static_cast<char32_t>(key));
-    insert({bytes.bytes.data(), bytes.length},
-           static_cast<std::uint8_t>(characterWidth(static_cast<char32_t>(key))));
+    insert({bytes.bytes.data(), bytes.length});
   } else if (key::isRawByte(key)) {
     const auto byte = static_cast<char>(key::rawByteOf(key));
-    insert({&byte, 1}, 1);
+    insert({&byte, 1});
   } else if (knowsWidth()) {
     switch (key) {
       case key::left:
@@ -234,27 +239,34 @@ void LineEditor::showLineAgain() {
   moveCursor(placeOf(at), at);
 }
 
-void LineEditor::insert(std::string_view bytes, std::uint8_t columns) {
+void LineEditor::insert(std::string_view bytes) {
   if (length + bytes.size() > room) {
     return;
   }
   const Place oldEnd = placeOf(length);
-  const auto from = static_cast<std::ptrdiff_t>(at);
-  const auto size = static_cast<std::ptrdiff_t>(bytes.size());
-  std::copy_backward(text.begin() + from, text.begin() + static_cast<std::ptrdiff_t>(length),
-                     text.begin() + static_cast<std::ptrdiff_t>(length) + size);
-  std::copy_backward(widths.begin() + from, widths.begin() + static_cast<std::ptrdiff_t>(length),
-                     widths.begin() + static_cast<std::ptrdiff_t>(length) + size);
-  std::copy(bytes.begin(), bytes.end(), text.begin() + from);
-  widths.at(at) = columns;
-  std::fill(widths.begin() + from + 1, widths.begin() + from + size, continuesCharacter);
-  length += bytes.size();
   const std::size_t inserted = at;
+  const std::size_t before = at > 0 ? characterBefore(at) : 0;
+  const auto from = static_cast<std::ptrdiff_t>(at);
+  std::copy_backward(text.begin() + from, text.begin() + static_cast<std::ptrdiff_t>(length),
+                     text.begin() + static_cast<std::ptrdiff_t>(length + bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), text.begin() + from);
+  length += bytes.size();
   at += bytes.size();
+  measure();
   if (knowsWidth()) {
-    showFrom(inserted, oldEnd);
-  } else {
-    showCharacter(inserted);
+    // From the character before: a mark joins it, and a byte may complete it.
+    showFrom(before, oldEnd);
+    return;
+  }
+  std::size_t joined = inserted;
+  while (joined > 0 && widths.at(joined) == continuesCharacter) {
+    --joined;
+  }
+  for (std::size_t i = joined; i < inserted; ++i) {
+    show(eraseNarrow);  // bytes shown one by one that the new one makes a character of
+  }
+  for (std::size_t i = joined; i < length; i = characterAfter(i)) {
+    showCharacter(i);
   }
 }
 
@@ -270,6 +282,7 @@ void LineEditor::eraseBefore() {
   const std::size_t columns = columnsOf(from, at);
   length = from;
   at = from;
+  measure();
   show(columns == 2 ? eraseWide : (columns == 1 ? eraseNarrow : ""));
 }
 
@@ -331,27 +344,25 @@ void LineEditor::reset() {
 void LineEditor::recall(std::size_t index) {
   if (browsing == historyCount) {
     std::copy_n(text.begin(), length, typed.begin());
-    std::copy_n(widths.begin(), length, typedWidths.begin());
     typedLength = length;
   }
   browsing = index;
   if (index == historyCount) {
-    replaceLine({typed.data(), typedLength}, typedWidths.data());
+    replaceLine({typed.data(), typedLength});
   } else {
-    const std::size_t start = entryStart(index);
-    replaceLine({history.data() + start, historyLengths.at(index)}, historyWidths.data() + start);
+    replaceLine({history.data() + entryStart(index), historyLengths.at(index)});
   }
 }
 
-void LineEditor::replaceLine(std::string_view with, const std::uint8_t* withWidths) {
+void LineEditor::replaceLine(std::string_view with) {
   if (!knowsWidth()) {
     eraseToStart();
   }
   const Place oldEnd = placeOf(length);
   std::copy(with.begin(), with.end(), text.begin());
-  std::copy_n(withWidths, with.size(), widths.begin());
   length = with.size();
   at = length;
+  measure();
   if (knowsWidth()) {
     showFrom(0, oldEnd);
     return;
@@ -364,7 +375,9 @@ void LineEditor::replaceLine(std::string_view with, const std::uint8_t* withWidt
 // As the terminal's own reprint: on a row of its own, the prompt and the line again.
 void LineEditor::reprint() {
   if (knowsWidth()) {
+    const std::size_t editingAt = at;
     moveTo(length);
+    at = editingAt;
     if (screen.column == 0 && screen.row > 0) {
       show("\x1b[A");
     }
@@ -374,6 +387,9 @@ void LineEditor::reprint() {
 }
 
 std::size_t LineEditor::characterBefore(std::size_t position) const {
+  if (position == 0) {
+    return 0;
+  }
   std::size_t i = position;
   const auto previous = [this](std::size_t from) {
     do {
@@ -389,6 +405,9 @@ std::size_t LineEditor::characterBefore(std::size_t position) const {
 }
 
 std::size_t LineEditor::characterAfter(std::size_t position) const {
+  if (position >= length) {
+    return length;
+  }
   std::size_t i = position + 1;
   while (i < length && (widths.at(i) == continuesCharacter || widths.at(i) == 0)) {
     ++i;
@@ -429,7 +448,7 @@ std::size_t LineEditor::columnsOf(std::size_t from, std::size_t to) const {
 }
 
 // As the terminal places the characters: a row's last column left blank before a wide one.
-LineEditor::Place LineEditor::placeOf(std::size_t position) const {
+LineEditor::Place LineEditor::placeOf(std::size_t position, bool pastBlank) const {
   Place place{0, startColumn};
   if (!knowsWidth()) {
     place.column += columnsOf(0, position);
@@ -439,6 +458,9 @@ LineEditor::Place LineEditor::placeOf(std::size_t position) const {
     const std::uint8_t columns = widths.at(i);
     if (columns == continuesCharacter) {
       continue;
+    }
+    if (i == position && !pastBlank) {
+      break;
     }
     if (columns == 2 && place.column + 1 == width) {
       ++place.row;
@@ -465,14 +487,37 @@ void LineEditor::remove(std::size_t from, std::size_t to) {
   const auto last = static_cast<std::ptrdiff_t>(to);
   const auto end = static_cast<std::ptrdiff_t>(length);
   std::copy(text.begin() + last, text.begin() + end, text.begin() + first);
-  std::copy(widths.begin() + last, widths.begin() + end, widths.begin() + first);
   length -= to - from;
   at = from;
-  showFrom(from, oldEnd);
+  // From the character before: the bytes on either side may now make one.
+  const std::size_t before = from > 0 ? characterBefore(from) : 0;
+  measure();
+  showFrom(before, oldEnd);
+}
+
+// The characters of the line as UTF-8 has them, each byte that is no part of one a character by
+// itself; the cursor kept off the middle of one.
+void LineEditor::measure() {
+  for (std::size_t i = 0; i < length;) {
+    char32_t point = 0;
+    const std::size_t taken = utf8 ? characterLength({text.data() + i, length - i}, point) : 0;
+    if (taken == 0) {
+      widths.at(i++) = 1;
+      continue;
+    }
+    // A mark with nothing before it to join is shown on a dotted circle, as fonts show one.
+    widths.at(i) =
+        static_cast<std::uint8_t>(i == 0 ? std::max(characterWidth(point), 1) : characterWidth(point));
+    std::fill_n(widths.begin() + static_cast<std::ptrdiff_t>(i + 1), taken - 1, continuesCharacter);
+    i += taken;
+  }
+  while (at > 0 && at < length && (widths.at(at) == continuesCharacter || widths.at(at) == 0)) {
+    ++at;
+  }
 }
 
 void LineEditor::showFrom(std::size_t position, Place oldEnd) {
-  moveCursor(placeOf(position), position);
+  moveCursor(placeOf(position, false), position);  // the blank before a wide character too
   for (std::size_t i = position; i < length; i = characterAfter(i)) {
     showCharacter(i);
   }
@@ -486,9 +531,8 @@ void LineEditor::showFrom(std::size_t position, Place oldEnd) {
   moveCursor(placeOf(at), at);
 }
 
-// A character and the marks after it. A byte kept that forms no character shows as itself from
-// 0xC0 on, the letters of Latin-1, which no UTF-8 terminal joins with what follows; below, as a
-// question mark: a C1 control, or a byte that could continue the character before it.
+// A character and the marks after it. A byte kept that forms no character shows as a question
+// mark, save that a Latin-1 terminal shows its letters and signs.
 void LineEditor::showCharacter(std::size_t position) {
   const std::size_t next = characterAfter(position);
   for (std::size_t i = position; i < next;) {
@@ -510,8 +554,12 @@ void LineEditor::showCharacter(std::size_t position) {
     }
     const auto lead = static_cast<unsigned char>(text.at(i));
     if (end == i + 1 && lead >= 0x80) {
-      showByte(lead >= 0xC0 ? static_cast<char>(lead) : '?');
+      showByte(!utf8 && lead >= 0xA0 ? static_cast<char>(lead) : '?');
     } else {
+      char32_t point = 0;
+      if (i == 0 && characterLength({text.data(), end}, point) > 0 && characterWidth(point) == 0) {
+        show(dottedCircle);
+      }
       show({text.data() + i, end - i});
     }
     i = end;
@@ -600,9 +648,7 @@ void LineEditor::remember() {
   while (historyCount == historyLines || historyUsed + length > historyRoom) {
     dropOldest();
   }
-  const auto start = static_cast<std::ptrdiff_t>(historyUsed);
-  std::copy_n(text.begin(), length, history.begin() + start);
-  std::copy_n(widths.begin(), length, historyWidths.begin() + start);
+  std::copy_n(text.begin(), length, history.begin() + static_cast<std::ptrdiff_t>(historyUsed));
   historyUsed += length;
   historyLengths.at(historyCount++) = static_cast<std::uint16_t>(length);
 }
@@ -618,7 +664,6 @@ std::size_t LineEditor::entryStart(std::size_t index) const {
 void LineEditor::dropOldest() {
   const std::size_t oldest = historyLengths.at(0);
   std::memmove(history.data(), history.data() + oldest, historyUsed - oldest);
-  std::memmove(historyWidths.data(), historyWidths.data() + oldest, historyUsed - oldest);
   historyUsed -= oldest;
   std::copy(historyLengths.begin() + 1, historyLengths.begin() + static_cast<std::ptrdiff_t>(historyCount),
             historyLengths.begin());

@@ -46,6 +46,9 @@ class LineEditor {
   };
 
   void useKeys(const EditingKeys& keys) { editing = keys; }
+  // Whether the terminal shows UTF-8 (on, the default). Off, each byte is a character of one
+  // column, as Latin-1 has it.
+  void useUtf8(bool on);
   // The terminal's width in columns; 0 where it is unknown or the terminal cannot move its
   // cursor: editing at the end of the line only.
   void useWidth(int columns);
@@ -76,7 +79,8 @@ class LineEditor {
   using Bytes = std::array<char, room>;
   using Widths = std::array<std::uint8_t, room>;
 
-  void insert(std::string_view bytes, std::uint8_t width);
+  void insert(std::string_view bytes);
+  void measure();
   void eraseBefore();
   void eraseAt();
   void eraseWord();
@@ -85,7 +89,7 @@ class LineEditor {
   void moveTo(std::size_t position);
   void finish();
   void recall(std::size_t index);
-  void replaceLine(std::string_view with, const std::uint8_t* widths);
+  void replaceLine(std::string_view with);
   void reprint();
   void showLineAgain();
   void reset();
@@ -100,7 +104,9 @@ class LineEditor {
 
   // The screen. The echo keeps track of where it leaves the terminal's cursor.
   [[nodiscard]] bool knowsWidth() const { return width > 0; }
-  [[nodiscard]] Place placeOf(std::size_t position) const;
+  // Where the character at position shows; pastBlank false: where the one before it ends, which
+  // differs for a wide one on the next row.
+  [[nodiscard]] Place placeOf(std::size_t position, bool pastBlank = true) const;
   [[nodiscard]] std::size_t cellsTo(Place place) const { return (place.row * width) + place.column; }
   // Removes bytes [from, to) and shows the line again from there.
   void remove(std::size_t from, std::size_t to);
@@ -122,6 +128,7 @@ class LineEditor {
   std::size_t at = 0;
   bool finished = false;
 
+  bool utf8 = true;
   std::size_t width = 0;
   std::size_t startColumn = 0;
   std::array<char, promptRoom> prompt{};
@@ -136,13 +143,11 @@ class LineEditor {
   void dropOldest();
 
   std::array<char, historyRoom> history{};
-  std::array<std::uint8_t, historyRoom> historyWidths{};
   std::array<std::uint16_t, historyLines> historyLengths{};
   std::size_t historyCount = 0;
   std::size_t historyUsed = 0;
   std::size_t browsing = 0;  // the entry shown; historyCount for the line being typed
   Bytes typed{};             // the line being typed, while an earlier one is shown
-  Widths typedWidths{};
   std::size_t typedLength = 0;
 
   // At most: the whole line shown again, blanks over two columns for each of its old bytes and
