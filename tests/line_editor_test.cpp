@@ -12,6 +12,8 @@
 #include "key_codes.h"
 #include "support/case_name.h"
 #include "support/model_terminal.h"
+#include "support/shown_line.h"
+#include "support/typed_line.h"
 
 namespace {
 
@@ -336,135 +338,10 @@ TEST(LineEditingHistory, TheOldestLinesGoWhenRoomRunsOut) {
 
 namespace {
 
-// The line as the editor shows it: a byte that forms no character as a question mark, a mark
-// that begins the line on a dotted circle.
-std::string display(std::string_view line) {
-  std::string shown;
-  for (std::size_t i = 0; i < line.size();) {
-    const auto lead = static_cast<unsigned char>(line[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2));
-    char32_t point = lead < 0x80 ? lead : (lead & (lead >= 0xF0 ? 0x07U : (lead >= 0xE0 ? 0x0FU : 0x1FU)));
-    bool valid = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4 && i + length <= line.size());
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(line[i + k]);
-      valid = (next & 0xC0U) == 0x80U;
-      point = (point << 6U) | (next & 0x3FU);
-    }
-    valid = valid && !(length == 3 && point < 0x800) && !(length == 4 && point < 0x10000) &&
-            !(point >= 0xD800 && point <= 0xDFFF) && point <= 0x10FFFF &&
-            key::isPrintable(static_cast<int>(point));
-    if (!valid) {
-      shown += '?';
-      ++i;
-      continue;
-    }
-    if (i == 0 && characterWidth(point) == 0) {
-      shown += "\u25CC";
-    }
-    shown += line.substr(i, length);
-    i += length;
-  }
-  return shown;
+// A check of the screen, as a test's assertion.
+testing::AssertionResult asserted(const std::string& mismatch) {
+  return mismatch.empty() ? testing::AssertionSuccess() : testing::AssertionFailure() << mismatch;
 }
-
-// The length of the first character of text, as a terminal reads it.
-std::size_t firstCharacter(std::string_view text) {
-  std::size_t length = 1;
-  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0U) == 0x80U) {
-    ++length;
-  }
-  return length;
-}
-
-// A line typed at a terminal of a given width after a prompt, every echo played on a model of it.
-class TypedLine {
- public:
-  TypedLine(std::size_t columns, std::string shownBefore) : width(columns), terminal(columns) {
-    editor.useWidth(static_cast<int>(columns));
-    startLine(std::move(shownBefore));
-  }
-
-  void startLine(std::string shownBefore) {
-    prompt = std::move(shownBefore);
-    terminal.play(prompt);
-    firstRow = terminal.at().row;
-    editor.startLine(static_cast<int>(terminal.at().column), prompt);
-    justStarted = true;
-  }
-
-  LineEditor::Outcome take(int key) {
-    const std::size_t rowAfter = firstRow + lastRow() + 1;
-    const LineEditor::Outcome outcome = editor.take(key);
-    justStarted = false;
-    terminal.play(editor.echo());
-    if (key == EditingKeys{}.reprint) {
-      firstRow = rowAfter;  // shown again on the rows after
-    }
-    return outcome;
-  }
-
-  // The rows from the line's first show exactly the prompt and the line, and the cursor is
-  // where the editor puts the next character.
-  [[nodiscard]] testing::AssertionResult showsTheLine() const {
-    ModelTerminal fresh(width);
-    fresh.play(prompt + display(editor.line()));
-    if (terminal.rows(firstRow) != fresh.rows(0)) {
-      return testing::AssertionFailure() << "the screen shows\n"
-                                         << testing::PrintToString(terminal.rows(firstRow)) << "\nfor\n"
-                                         << testing::PrintToString(fresh.rows(0));
-    }
-    ModelTerminal upTo(width);
-    const std::string before = display(editor.line().substr(0, editor.cursor()));
-    upTo.play(prompt + before);
-    ModelTerminal::Place expected = upTo.at();
-    if (upTo.pendingWrap()) {
-      expected = {expected.row + 1, 0};
-    }
-    if (editor.cursor() < editor.line().size()) {
-      const std::string rest = display(editor.line()).substr(before.size());
-      upTo.play(rest.substr(0, firstCharacter(rest)));
-      expected = upTo.lastPut();
-    }
-    const ModelTerminal::Place at{terminal.at().row - firstRow, terminal.at().column};
-    if (!(at == expected) || terminal.pendingWrap()) {
-      return testing::AssertionFailure() << "the cursor is at row " << at.row << " column " << at.column
-                                         << (terminal.pendingWrap() ? " (wrap pending)" : "") << ", not row "
-                                         << expected.row << " column " << expected.column;
-    }
-    if (terminal.confused()) {
-      return testing::AssertionFailure() << "the echo sent what terminals show differently";
-    }
-    return testing::AssertionSuccess();
-  }
-
-  // After Enter: the line stays shown, and the cursor begins the row after it.
-  [[nodiscard]] testing::AssertionResult endedTheLine() const {
-    ModelTerminal fresh(width);
-    fresh.play(prompt + display(editor.line()));
-    const ModelTerminal::Place next{firstRow + lastRow() + 1, 0};
-    if (terminal.rows(firstRow) != fresh.rows(0) || !(terminal.at() == next) || terminal.confused()) {
-      return testing::AssertionFailure() << "after the line the cursor is at row " << terminal.at().row
-                                         << " column " << terminal.at().column;
-    }
-    return testing::AssertionSuccess();
-  }
-
-  LineEditor editor;
-
- private:
-  // The last row of the prompt and the line, counted from the first.
-  [[nodiscard]] std::size_t lastRow() const {
-    ModelTerminal fresh(width);
-    fresh.play(prompt + display(justStarted ? "" : editor.line()));  // a finished line is kept until a key
-    return fresh.at().row;
-  }
-  bool justStarted = false;
-
-  std::size_t width;
-  ModelTerminal terminal;
-  std::string prompt;
-  std::size_t firstRow = 0;
-};
 
 constexpr int ctrlA = 0x01;
 constexpr int ctrlB = 0x02;
@@ -491,17 +368,17 @@ TEST_P(CursorEditing, KeepsTheScreenAndTheLineTheSame) {
   TypedLine typing(c.width, c.prompt);
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     if (typing.take(c.keys[i]) == LineEditor::Outcome::line) {
-      ASSERT_TRUE(typing.endedTheLine()) << "after key " << i;
+      ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "after key " << i;
       typing.startLine(c.prompt);
       continue;  // the finished line is shown until the next key
     }
-    ASSERT_TRUE(typing.showsTheLine()) << "after key " << i;
+    ASSERT_TRUE(asserted(typing.mismatch())) << "after key " << i;
   }
   EXPECT_EQ(typing.editor.line(), c.line);
   EXPECT_EQ(typing.editor.cursor(), c.cursor);
   EXPECT_EQ(typing.take(enter), LineEditor::Outcome::line);
   EXPECT_EQ(typing.editor.line(), c.line);
-  EXPECT_TRUE(typing.endedTheLine());
+  EXPECT_TRUE(asserted(typing.mismatchAfterLine()));
 }
 
 const std::string prompt = "oper vvoda";
@@ -610,7 +487,7 @@ TEST(CursorEditingRows, EndOfFileAfterTextLeavesTheCursorAtItsEnd) {
   }
   EXPECT_EQ(typing.take(ctrlD), LineEditor::Outcome::text);
   EXPECT_EQ(typing.editor.line(), "abcdefghij");
-  EXPECT_TRUE(typing.endedTheLine() == false);  // still on the line's last row, not after it
+  EXPECT_TRUE(asserted(typing.mismatch())) << "the cursor at the end of the text, on its last row";
   for (const int key : typed("xy") + Keys{key::left}) {
     typing.take(key);
   }
@@ -650,7 +527,8 @@ TEST(CursorEditingRows, RedrawWithoutAWidthIsThePromptAndTheLine) {
   EXPECT_EQ(editor.redraw(), "") << "a finished line is not shown again, nor its prompt";
 }
 
-// Any keys, at widths narrow and wide, after prompts of narrow and wide characters.
+// Any keys, at widths narrow, wide and unknown, after prompts of narrow and wide characters, on
+// UTF-8 and Latin-1 terminals.
 TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
   const std::vector<int> alphabet{'a',
                                   'b',
@@ -680,23 +558,25 @@ TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
                                   ctrlD,
                                   key::tab};
   const std::vector<std::string> prompts{"", "> ", "\xE5\x90\x8D: "};
-  for (unsigned seed = 1; seed <= 200; ++seed) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
     std::mt19937 random(seed);
-    const std::size_t width = std::vector<std::size_t>{2, 3, 5, 8, 11, 80}.at(seed % 6);
-    const std::string& first = prompts.at(seed % 3);
-    TypedLine typing(width, width > 4 ? first : "");
+    const std::size_t width = std::vector<std::size_t>{0, 2, 3, 5, 8, 11, 80}.at(seed % 7);
+    const bool utf8 = seed % 5 != 0;
+    const auto promptFor = [&](std::size_t i) {
+      return width == 0 || width > 4 ? prompts.at(utf8 ? i % 3 : 1) : "";
+    };
+    TypedLine typing(width, promptFor(seed), utf8);
     for (int i = 0; i < 400; ++i) {
       const int key = alphabet.at(random() % alphabet.size());
       const LineEditor::Outcome outcome = typing.take(key);
       if (outcome == LineEditor::Outcome::line) {
-        ASSERT_TRUE(typing.endedTheLine()) << "seed " << seed << " key " << i;
-        typing.startLine(width > 4 ? prompts.at(static_cast<std::size_t>(i) % 3) : "");
+        ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "seed " << seed << " key " << i;
+        typing.startLine(promptFor(static_cast<std::size_t>(i)));
       } else if (outcome == LineEditor::Outcome::text) {
-        typing.take(enter);  // the text handed over, a line end ends its row
-        typing.startLine("");
+        typing.newRow();
       } else {
-        ASSERT_TRUE(typing.showsTheLine()) << "seed " << seed << " key " << i << " " << key << " "
-                                           << testing::PrintToString(std::string(typing.editor.echo()));
+        ASSERT_TRUE(asserted(typing.mismatch())) << "seed " << seed << " key " << i << " " << key << " "
+                                                 << testing::PrintToString(std::string(typing.editor.echo()));
       }
     }
   }

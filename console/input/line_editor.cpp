@@ -90,8 +90,16 @@ void LineEditor::startLine(int column, std::string_view shownBefore) {
   if (knowsWidth()) {
     startColumn %= width;
   }
+  promptFillsRow = promptLength > 0 && startColumn == 0;
+  wrapAfterPrompt = promptFillsRow;
   screen = finished ? Place{0, startColumn} : placeOf(at);
   screenIndex = finished ? 0 : at;
+}
+
+// Whether the cursor, at the start of a row, got there past the end of the row above, which a
+// line end would leave empty.
+bool LineEditor::beginsRowOfItsOwn() const {
+  return screen.column == 0 && (screen.row > 0 || promptFillsRow) && !wrapAfterPrompt;
 }
 
 LineEditor::Outcome LineEditor::take(int key) {
@@ -113,17 +121,19 @@ LineEditor::Outcome LineEditor::take(int key) {
     moveTo(length);
     finish();
     startColumn = knowsWidth() ? screen.column : 0;  // what is typed next goes on from here
+    promptFillsRow = false;
     return Outcome::text;
   }
   if (key == key::enter || key == lineFeed) {
     moveTo(length);
     remember();
-    if (knowsWidth() && screen.column == 0 && screen.row > 0) {
-      show("\x1b[A");  // the cursor already begins a row of its own: end the line from the one above
+    if (knowsWidth() && beginsRowOfItsOwn()) {
+      show("\x1b[A");  // end the line from the row above, or a row would stay empty
     }
     show("\n");
     finish();
     startColumn = 0;
+    promptFillsRow = false;
     return Outcome::line;
   }
   if (is(key, editing.erase) || key == ctrlH || key == key::backspace) {
@@ -228,8 +238,11 @@ void LineEditor::showLineAgain() {
     }
     screen.column += columns;
   }
-  settleWrap();
-  startColumn = screen.column;
+  // A prompt that fills its row is left as the session's own write of it leaves it: the line's
+  // first character goes on the next row.
+  promptFillsRow = promptLength > 0 && screen.column == width;
+  wrapAfterPrompt = promptFillsRow && length == 0;
+  startColumn = screen.column == width ? 0 : screen.column;
   screen = {0, startColumn};
   for (std::size_t i = 0; i < length; i = characterAfter(i)) {
     showCharacter(i);
@@ -245,7 +258,6 @@ void LineEditor::insert(std::string_view bytes) {
   }
   const Place oldEnd = placeOf(length);
   const std::size_t inserted = at;
-  const std::size_t before = at > 0 ? characterBefore(at) : 0;
   const auto from = static_cast<std::ptrdiff_t>(at);
   std::copy_backward(text.begin() + from, text.begin() + static_cast<std::ptrdiff_t>(length),
                      text.begin() + static_cast<std::ptrdiff_t>(length + bytes.size()));
@@ -254,8 +266,7 @@ void LineEditor::insert(std::string_view bytes) {
   at += bytes.size();
   measure();
   if (knowsWidth()) {
-    // From the character before: a mark joins it, and a byte may complete it.
-    showFrom(before, oldEnd);
+    showFrom(changedFrom(inserted), oldEnd);
     return;
   }
   std::size_t joined = inserted;
@@ -378,7 +389,7 @@ void LineEditor::reprint() {
     const std::size_t editingAt = at;
     moveTo(length);
     at = editingAt;
-    if (screen.column == 0 && screen.row > 0) {
+    if (beginsRowOfItsOwn()) {
       show("\x1b[A");
     }
   }
@@ -489,10 +500,19 @@ void LineEditor::remove(std::size_t from, std::size_t to) {
   std::copy(text.begin() + last, text.begin() + end, text.begin() + first);
   length -= to - from;
   at = from;
-  // From the character before: the bytes on either side may now make one.
-  const std::size_t before = from > 0 ? characterBefore(from) : 0;
   measure();
-  showFrom(before, oldEnd);
+  showFrom(changedFrom(from), oldEnd);
+}
+
+// Where the screen must change after bytes went in or out at position: from the character before
+// it, as a mark joins that one, and from the start of the one it is in, where kept bytes on
+// either side now make a character.
+std::size_t LineEditor::changedFrom(std::size_t position) const {
+  std::size_t start = std::min(position, length);
+  while (start > 0 && start < length && widths.at(start) == continuesCharacter) {
+    --start;
+  }
+  return characterBefore(start);
 }
 
 // The characters of the line as UTF-8 has them, each byte that is no part of one a character by
@@ -634,6 +654,7 @@ void LineEditor::showNumbered(std::size_t count, char final) {
 }
 
 void LineEditor::show(std::string_view bytes) {
+  wrapAfterPrompt = wrapAfterPrompt && bytes.empty();
   const std::size_t fits = std::min(bytes.size(), shown.size() - shownLength);
   std::copy_n(bytes.begin(), fits, shown.begin() + static_cast<std::ptrdiff_t>(shownLength));
   shownLength += fits;

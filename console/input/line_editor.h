@@ -79,6 +79,7 @@ class LineEditor {
   using Bytes = std::array<char, room>;
   using Widths = std::array<std::uint8_t, room>;
 
+  [[nodiscard]] bool beginsRowOfItsOwn() const;
   void insert(std::string_view bytes);
   void measure();
   void eraseBefore();
@@ -101,6 +102,7 @@ class LineEditor {
   [[nodiscard]] std::size_t wordAfter(std::size_t position) const;
   [[nodiscard]] bool isBlankAt(std::size_t position) const { return text.at(position) == ' '; }
   [[nodiscard]] std::size_t columnsOf(std::size_t from, std::size_t to) const;
+  [[nodiscard]] std::size_t changedFrom(std::size_t position) const;
 
   // The screen. The echo keeps track of where it leaves the terminal's cursor.
   [[nodiscard]] bool knowsWidth() const { return width > 0; }
@@ -133,9 +135,10 @@ class LineEditor {
   std::size_t startColumn = 0;
   std::array<char, promptRoom> prompt{};
   std::size_t promptLength = 0;
-  Place screen;                 // where the terminal's cursor is
-  std::size_t screenIndex = 0;  // the position in the line it is at; npos when past the end
-  bool wrapPending = false;     // the last character filled a row's last column
+  Place screen;                  // where the terminal's cursor is
+  std::size_t screenIndex = 0;   // the position in the line it is at; npos when past the end
+  bool promptFillsRow = false;   // the line's first row is the one after the prompt's last
+  bool wrapAfterPrompt = false;  // and the terminal's cursor is still on the prompt's row
 
   // History of this run's lines, oldest first, back to back in one store.
   void remember();

@@ -14,7 +14,7 @@
 // keeps the cursor on a row's last column after filling it until the next character, which
 // wraps first; anything whose effect terminals disagree on there (BS, a cursor move) or that it
 // does not know marks the terminal confused. A byte that forms no UTF-8 character in one write
-// shows as itself in one column.
+// shows as itself in one column. It may be a Latin-1 terminal instead.
 class ModelTerminal {
  public:
   struct Place {
@@ -23,7 +23,8 @@ class ModelTerminal {
     bool operator==(const Place&) const = default;
   };
 
-  explicit ModelTerminal(std::size_t columns) : width(columns) {}
+  // utf8 off: a Latin-1 terminal, each byte a character.
+  explicit ModelTerminal(std::size_t columns, bool utf8 = true) : width(columns), decodesUtf8(utf8) {}
 
   void play(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -115,6 +116,11 @@ class ModelTerminal {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     std::size_t length = 1;
     char32_t point = lead;
+    if (!decodesUtf8) {
+      confusedBy(lead >= 0x80 && lead < 0xA0);  // a C1 control
+      show(std::string(1, bytes[i]), 1);
+      return i + 1;
+    }
     if (lead >= 0xC2 && lead <= 0xF4) {
       length = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
       point = lead & (lead >= 0xF0 ? 0x07U : (lead >= 0xE0 ? 0x0FU : 0x1FU));
@@ -172,36 +178,42 @@ class ModelTerminal {
 
   // Writing over half of a wide character blanks the other half.
   void clearAround(std::size_t column) {
-    std::vector<std::string>& line = cells.at(row(cursor.row));
-    if (line.at(column).empty() && column > 0) {
-      line.at(column - 1) = " ";
+    if (cell(column).empty() && column > 0) {
+      cell(column - 1) = " ";
     }
-    if (column + 1 < width && line.at(column + 1).empty()) {
-      line.at(column + 1) = " ";
+    if (column + 1 < width && cell(column + 1).empty()) {
+      cell(column + 1) = " ";
     }
   }
 
   // The cell a mark joins: the character before the cursor.
   std::string& before() {
     std::size_t column = wrapPending ? cursor.column : cursor.column - 1;
-    std::vector<std::string>& line = cells.at(row(cursor.row));
-    while (column > 0 && line.at(column).empty()) {
+    while (column > 0 && cell(column).empty()) {
       --column;
+    }
+    return cell(column);
+  }
+
+  // A row's cells are made as far as they are written, blanks until then.
+  std::string& cell(std::size_t column) {
+    std::vector<std::string>& line = cells.at(row(cursor.row));
+    if (line.size() <= column) {
+      line.resize(column + 1, " ");
     }
     return line.at(column);
   }
 
-  std::string& cell(std::size_t column) { return cells.at(row(cursor.row)).at(column); }
-
   std::size_t row(std::size_t r) {
     while (cells.size() <= r) {
-      cells.emplace_back(width, " ");
+      cells.emplace_back();
       leading.emplace_back();
     }
     return r;
   }
 
   std::size_t width;
+  bool decodesUtf8;
   std::vector<std::vector<std::string>> cells;
   std::vector<std::string> leading;  // marks that a row's first column came after
   Place cursor;
