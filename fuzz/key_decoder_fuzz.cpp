@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The key decoder fed arbitrary bytes and quiet moments: it never crashes, gives only codes from
 // its documented ranges, and leaves nothing half-read once the line has gone quiet.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "key_checks.h"
 #include "key_decoder.h"
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect(!decoder.midKey());
   expect(keys <= pushed);  // every key is made of at least one byte
   // Only the bracketed-paste marks are bytes that give no key at all.
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  expect(pushed == 0 || keys > 0 || bytes.find("\x1b[20") != std::string_view::npos);
+  constexpr std::array<std::uint8_t, 4> pasteMark{0x1B, '[', '2', '0'};
+  const std::span<const std::uint8_t> bytes(data, size);
+  expect(pushed == 0 || keys > 0 ||
+         std::search(bytes.begin(), bytes.end(), pasteMark.begin(), pasteMark.end()) != bytes.end());
   return 0;
 }

@@ -4,6 +4,7 @@
 // line, and after every key the echo, played on a model of the terminal, shows exactly the prompt
 // and the line with the cursor where the editor says. Where the editor edits at the end only, the
 // line is also what a small model of the editor makes of the same keys.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -140,13 +141,10 @@ class EndOfLineEditor {
 };
 
 bool holdsNoControlByte(std::string_view line) {
-  for (const char ch : line) {
+  return std::ranges::all_of(line, [](char ch) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) {
-      return false;
-    }
-  }
-  return true;
+    return byte >= 0x20 && byte != 0x7F;
+  });
 }
 
 }  // namespace

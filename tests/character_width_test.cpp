@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cwchar>
 #include <string>
@@ -60,12 +61,8 @@ const std::vector<Difference> deliberate{
 };
 
 bool isDeliberate(char32_t point) {
-  for (const Difference& d : deliberate) {
-    if (point >= d.first && point <= d.last) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(deliberate,
+                             [point](const Difference& d) { return point >= d.first && point <= d.last; });
 }
 
 TEST(CharacterWidthTable, AgreesWithTheCLibraryForEveryPrintableCodePoint) {

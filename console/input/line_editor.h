@@ -54,7 +54,7 @@ class LineEditor {
   void useWidth(int columns);
   // Before a line's first key: the column its first character takes (0 is a row's first) and
   // the text shown before it on that row, "" when none.
-  void startLine(int column, std::string_view prompt);
+  void startLine(int column, std::string_view shownBefore);
 
   // Takes one key. After a finished line the next key starts a new one.
   Outcome take(int key);
