@@ -256,7 +256,7 @@ void LineEditor::insert(std::string_view bytes) {
   if (length + bytes.size() > room) {
     return;
   }
-  const Place oldEnd = placeOf(length);
+  const Place oldEnd = knowsWidth() ? placeOf(length) : Place{};
   const std::size_t inserted = at;
   const auto from = static_cast<std::ptrdiff_t>(at);
   std::copy_backward(text.begin() + from, text.begin() + static_cast<std::ptrdiff_t>(length),
@@ -264,7 +264,7 @@ void LineEditor::insert(std::string_view bytes) {
   std::copy(bytes.begin(), bytes.end(), text.begin() + from);
   length += bytes.size();
   at += bytes.size();
-  measure();
+  measure(inserted);
   if (knowsWidth()) {
     showFrom(changedFrom(inserted), oldEnd);
     return;
@@ -293,7 +293,7 @@ void LineEditor::eraseBefore() {
   const std::size_t columns = columnsOf(from, at);
   length = from;
   at = from;
-  measure();
+  measure(from);
   show(columns == 2 ? eraseWide : (columns == 1 ? eraseNarrow : ""));
 }
 
@@ -500,7 +500,7 @@ void LineEditor::remove(std::size_t from, std::size_t to) {
   std::copy(text.begin() + last, text.begin() + end, text.begin() + first);
   length -= to - from;
   at = from;
-  measure();
+  measure(from);
   showFrom(changedFrom(from), oldEnd);
 }
 
@@ -516,9 +516,14 @@ std::size_t LineEditor::changedFrom(std::size_t position) const {
 }
 
 // The characters of the line as UTF-8 has them, each byte that is no part of one a character by
-// itself; the cursor kept off the middle of one.
-void LineEditor::measure() {
-  for (std::size_t i = 0; i < length;) {
+// itself; the cursor kept off the middle of one. Bytes before changed are as they were: only a
+// character that began in the three before it can have changed.
+void LineEditor::measure(std::size_t changed) {
+  std::size_t i = changed > 3 ? changed - 3 : 0;
+  while (i > 0 && widths.at(i) == continuesCharacter) {
+    --i;
+  }
+  while (i < length) {
     char32_t point = 0;
     const std::size_t taken = utf8 ? characterLength({text.data() + i, length - i}, point) : 0;
     if (taken == 0) {

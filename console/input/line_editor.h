@@ -81,7 +81,7 @@ class LineEditor {
 
   [[nodiscard]] bool beginsRowOfItsOwn() const;
   void insert(std::string_view bytes);
-  void measure();
+  void measure(std::size_t changed = 0);
   void eraseBefore();
   void eraseAt();
   void eraseWord();
