@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"last code point", key::lastCodePoint, 1}),
     CaseName());
 
+#ifdef __GLIBC__
 // Where this table and the C library part, on purpose: the Unicode data's own width there.
 struct Difference {
   char32_t first;
@@ -64,6 +65,8 @@ bool isDeliberate(char32_t point) {
   return std::ranges::any_of(deliberate,
                              [point](const Difference& d) { return point >= d.first && point <= d.last; });
 }
+
+#endif
 
 TEST(CharacterWidthTable, AgreesWithTheCLibraryForEveryPrintableCodePoint) {
 #ifdef __GLIBC__
