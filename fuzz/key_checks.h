@@ -15,7 +15,7 @@
 inline bool documented(int code) {
   const bool character = code >= 0 && code <= key::lastCodePoint && (code < 0xD800 || code > 0xDFFF);
   const bool special =
-      (code >= key::up && code <= key::f12) || code == key::unknownKey || code == key::invalidCharacter;
+      (code >= key::up && code <= key::wordRight) || code == key::unknownKey || code == key::invalidCharacter;
   const bool alt = code >= key::altBase && code <= key::altBase + key::lastCodePoint;
   return character || special || alt;
 }

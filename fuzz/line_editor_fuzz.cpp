@@ -1,129 +1,195 @@
 // SPDX-License-Identifier: MIT
-// The line editor fed arbitrary bytes through the key decoder, with quiet moments: no control
-// byte or escape sequence ever enters a line or its echo, every line is valid UTF-8 within the
-// editor's room, and the echo, played on a model of the terminal's row, shows exactly the line.
+// The line editor fed arbitrary bytes through the key decoder, as line reads set it up, with
+// quiet moments, at a terminal of some width after some prompt: no control byte ever enters a
+// line, and after every key the echo, played on a model of the terminal, shows exactly the prompt
+// and the line with the cursor where the editor says. Where the editor edits at the end only, the
+// line is also what a small model of the editor makes of the same keys.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "key_checks.h"
+#include "key_codes.h"
 #include "key_decoder.h"
 #include "line_editor.h"
 #include "support/key_script.h"
+#include "support/shown_line.h"
+#include "support/typed_line.h"
+#include "utf8.h"
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// Valid UTF-8 with no control character (C0, DEL or C1) in it.
-bool isCleanText(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    std::uint32_t point = lead;
-    if (lead >= 0xF0) {
-      length = 4;
-      point = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      point = lead & 0x0FU;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      point = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (i + length > text.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if (!isContinuation(next)) {
-        return false;
-      }
-      point = (point << 6U) | (next & 0x3FU);
-    }
-    if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-// The row of the terminal as the echo leaves it: "\b \b" (or "\b\b  \b\b", for a wide one) takes
-// one character back, "\n" begins a new row, anything else is text.
-class Row {
+// The editor as its keys are documented, at the end of the line only: characters, erase, kill,
+// word erase, history, Enter and end of file.
+class EndOfLineEditor {
  public:
-  void play(std::string_view echo) {
-    constexpr std::string_view eraseNarrow = "\b \b";
-    constexpr std::string_view eraseWide = "\b\b  \b\b";
-    while (!echo.empty()) {
-      const bool wide = echo.starts_with(eraseWide);
-      if (wide || echo.starts_with(eraseNarrow)) {
-        while (shown.size() > start && isContinuation(static_cast<unsigned char>(shown.back()))) {
-          shown.pop_back();
-        }
-        expect(shown.size() > start);  // never erases what the line did not show
-        shown.pop_back();
-        echo.remove_prefix(wide ? eraseWide.size() : eraseNarrow.size());
-      } else if (echo.front() == '\n') {
-        shown.clear();
-        start = 0;
-        echo.remove_prefix(1);
-      } else {
-        shown += echo.front();
-        echo.remove_prefix(1);
-      }
+  explicit EndOfLineEditor(bool utf8) : decodesUtf8(utf8) {}
+
+  LineEditor::Outcome take(int key) {
+    if (finished) {
+      finished = false;
+      line.clear();
+      browsing = history.size();
     }
+    switch (key) {
+      case 0x04:
+        if (line.empty()) {
+          browsing = history.size();
+          return LineEditor::Outcome::endOfInput;
+        }
+        finished = true;
+        return LineEditor::Outcome::text;
+      case key::enter:
+      case '\n':
+        remember();
+        finished = true;
+        return LineEditor::Outcome::line;
+      case 0x7F:
+      case 0x08:
+        eraseCharacter();
+        break;
+      case 0x15:
+        line.clear();
+        break;
+      case 0x17:
+        while (!line.empty() && endsInBlank()) {
+          eraseCharacter();
+        }
+        while (!line.empty() && !endsInBlank()) {
+          eraseCharacter();
+        }
+        break;
+      case key::up:
+        if (browsing > 0) {
+          if (browsing == history.size()) {
+            typed = line;
+          }
+          line = history.at(--browsing);
+        }
+        break;
+      case key::down:
+        if (browsing < history.size()) {
+          ++browsing;
+          line = browsing == history.size() ? typed : history.at(browsing);
+        }
+        break;
+      case key::tab:
+        add(" ");
+        break;
+      default:
+        if (key::isPrintable(key)) {
+          const Utf8Bytes bytes = encodeUtf8(static_cast<char32_t>(key));
+          add({bytes.bytes.data(), bytes.length});
+        } else if (key::isRawByte(key)) {
+          add(std::string(1, static_cast<char>(key::rawByteOf(key))));
+        }
+        break;
+    }
+    return LineEditor::Outcome::editing;
   }
-  // The line being typed begins where the row is now.
-  void startLineHere() { start = shown.size(); }
-  [[nodiscard]] std::string_view line() const { return std::string_view(shown).substr(start); }
+
+  std::string line;
 
  private:
-  std::string shown;
-  std::size_t start = 0;
+  void add(std::string_view bytes) {
+    if (line.size() + bytes.size() <= 4095) {
+      line += bytes;
+    }
+  }
+
+  // The last character, with the marks after it.
+  [[nodiscard]] std::size_t lastCharacter() const {
+    const std::vector<shownLine::Character> all = shownLine::characters(line, decodesUtf8);
+    std::size_t i = all.size() - 1;
+    while (i > 0 && all.at(i).columns == 0) {
+      --i;
+    }
+    return all.at(i).start;
+  }
+  void eraseCharacter() {
+    if (!line.empty()) {
+      line.resize(lastCharacter());
+    }
+  }
+  [[nodiscard]] bool endsInBlank() const { return line.at(lastCharacter()) == ' '; }
+
+  void remember() {
+    if (line.empty()) {
+      return;
+    }
+    history.push_back(line);
+    std::size_t bytes = 0;
+    for (const std::string& kept : history) {
+      bytes += kept.size();
+    }
+    while (history.size() > 256 || bytes > 16384) {
+      bytes -= history.front().size();
+      history.erase(history.begin());
+    }
+  }
+
+  bool decodesUtf8;
+  bool finished = false;
+  std::vector<std::string> history;
+  std::size_t browsing = 0;
+  std::string typed;
 };
+
+bool holdsNoControlByte(std::string_view line) {
+  return std::ranges::all_of(line, [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte >= 0x20 && byte != 0x7F;
+  });
+}
 
 }  // namespace
 
-// The input is a key script, as the key decoder's fuzzer takes it: bytes, and pauses of any length.
+// The first byte picks the terminal: its width, UTF-8 or Latin-1, the prompt. The rest is a key
+// script, as the key decoder's fuzzer takes it: bytes, and pauses of any length.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  constexpr std::array<std::size_t, 8> widths{0, 2, 3, 5, 8, 13, 40, 80};
+  const std::size_t width = widths.at(data[0] % widths.size());
+  const bool utf8 = (data[0] & 0x80U) == 0;
+  const std::array<std::string, 4> prompts{"", "> ", utf8 ? "\xE5\x90\x8D: " : "nom: ", "oper vvoda"};
+  const std::string& prompt =
+      width == 0 || width > 4 ? prompts.at((data[0] >> 3U) % prompts.size()) : prompts[0];
+
   KeyDecoder decoder;
-  LineEditor editor;
-  Row row;
+  decoder.useUtf8(utf8);
+  decoder.keepInvalidBytes(true);
+  TypedLine typing(width, prompt, utf8);
+  EndOfLineEditor model(utf8);
   const auto take = [&](int key) {
-    const std::string before(row.line());
-    const LineEditor::Outcome outcome = editor.take(key);
-    const std::string_view echo = editor.echo();
-    expect(isCleanText(editor.line()));
-    expect(editor.line().size() <= LineEditor::room);
-    row.play(echo);
+    const LineEditor::Outcome outcome = typing.take(key);
+    const std::string_view line = typing.editor.line();
+    expect(holdsNoControlByte(line) && line.size() <= LineEditor::room);
+    if (width == 0) {
+      expect(model.take(key) == outcome && model.line == line);
+    }
     switch (outcome) {
       case LineEditor::Outcome::editing:
-        expect(row.line() == editor.line());
+      case LineEditor::Outcome::endOfInput:
+        expect(typing.mismatch().empty());
         break;
       case LineEditor::Outcome::line:
-        expect(echo.ends_with('\n') && editor.line() == before);
+        expect(typing.editor.echo().ends_with('\n') && typing.mismatchAfterLine().empty());
+        typing.startLine(prompt);
         break;
       case LineEditor::Outcome::text:
-        expect(echo.empty() && !editor.line().empty() && editor.line() == row.line());
-        row.startLineHere();
+        expect(!line.empty() && typing.mismatch().empty());
+        typing.newRow();
         break;
-      case LineEditor::Outcome::endOfInput:
-        expect(echo.empty() && before.empty());
-        break;
-    }
-    for (const char ch : echo) {
-      const auto byte = static_cast<unsigned char>(ch);
-      expect(byte >= 0x20 || ch == '\b' || ch == '\n');
-      expect(byte != 0x7F);
     }
   };
-  keyScript::play(decoder, std::span(data, size), take);
+  keyScript::play(decoder, std::span(data + 1, size - 1), take);
   keyScript::play(decoder, keyScript::quiet, take);
   return 0;
 }

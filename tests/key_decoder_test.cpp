@@ -23,8 +23,10 @@ std::string pause(int milliseconds) {
 const std::string quiet = pause(KeyDecoder::escapeDelayMs);
 
 // Feeds the bytes and pauses, then waits out the delay, and gives every key in order.
-std::vector<int> decode(const std::string& input) {
+std::vector<int> decode(const std::string& input, bool utf8 = true, bool keepBytes = false) {
   KeyDecoder decoder;
+  decoder.useUtf8(utf8);
+  decoder.keepInvalidBytes(keepBytes);
   std::vector<int> keys;
   const auto take = [&](int key) { keys.push_back(key); };
   keyScript::play(decoder, input, take);
@@ -151,7 +153,108 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::invalidCharacter, 'z'}},
         Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidCharacter, key::up}},
         Case{"truncated then a new character", "\xC3\xC3\xA9", {key::invalidCharacter, 0xE9}},
-        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidCharacter}}),
+        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidCharacter}},
+        // Ctrl or Alt with Left and Right, by a word; Shift alone is no such key.
+        Case{"ctrl-left and ctrl-right",
+             esc + "[1;5D" + esc + "[1;5C" + esc + "[1;3D" + esc + "[1;7C",
+             {key::wordLeft, key::wordRight, key::wordLeft, key::wordRight}},
+        Case{"shift-left is left", esc + "[1;2D", {key::left}},
+        Case{"ctrl-up is up", esc + "[1;5A", {key::up}},
+        Case{"rxvt ctrl-left and ctrl-right", esc + "Od" + esc + "Oc", {key::wordLeft, key::wordRight}},
+        // Pastes.
+        Case{"cr lf is one enter", "a\r\nb\r\n", {'a', key::enter, 'b', key::enter}},
+        Case{"cr lf apart is still one enter", "\r" + quiet + "\n", {key::enter}},
+        Case{"cr cr lf", "\r\r\n", {key::enter, key::enter}},
+        Case{"lf cr is two keys", "\n\r", {10, key::enter}},
+        Case{"lf after a cr and a letter", "\ra\n", {key::enter, 'a', 10}},
+        Case{"lf after alt-enter", esc + "\r\n", {key::alt(key::enter), 10}},
+        Case{"a cr breaking off a sequence, then lf", esc + "[1\r\n", {key::unknownKey, key::enter}},
+        Case{"bracketed paste marks are no keys",
+             esc + "[200~k 5\r" + esc + "[201~s",
+             {'k', ' ', '5', key::enter, 's'}},
+        Case{"a paste mark alone", esc + "[201~", {}},
+        Case{"other numbers near the marks are unknown keys",
+             esc + "[202~" + esc + "[2000~" + esc + "[200;2~",
+             {key::unknownKey, key::unknownKey, key::unknownKey}}),
+    CaseName());
+
+// The two settings of line reads: a terminal that is not UTF-8, and bytes kept rather than lost.
+struct ModeCase {
+  const char* what;
+  bool utf8;
+  bool keepBytes;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
+
+class KeyDecodingModes : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(KeyDecodingModes, GiveEveryByteItsKey) {
+  const ModeCase& c = GetParam();
+  EXPECT_EQ(decode(c.bytes, c.utf8, c.keepBytes), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecodingModes,
+    testing::Values(
+        ModeCase{"latin-1 letters are their code points", false, false, "caf\xE9", {'c', 'a', 'f', 0xE9}},
+        ModeCase{"latin-1 reads utf-8 bytes one by one", false, false, "\xC3\xA9", {0xC3, 0xA9}},
+        ModeCase{"latin-1 alt with a letter", false, false, esc + "\xE9", {key::alt(0xE9)}},
+        ModeCase{"latin-1 keeps its bytes raw",
+                 false,
+                 true,
+                 "\xC3\xA9\x85",
+                 {key::rawByte(0xC3), key::rawByte(0xA9), key::rawByte(0x85)}},
+        ModeCase{
+            "latin-1 escape then a byte kept", false, true, esc + "\xE9", {key::escape, key::rawByte(0xE9)}},
+        ModeCase{"latin-1 keys stay keys", false, true, esc + "[A\r\n", {key::up, key::enter}},
+        ModeCase{"a lone byte kept", true, true, "caf\xE9", {'c', 'a', 'f', key::rawByte(0xE9)}},
+        ModeCase{
+            "valid utf-8 is its character still", true, true, "\xC3\xA9\xF0\x9F\x98\x80", {0xE9, 0x1F600}},
+        ModeCase{"a cut-off character keeps each byte",
+                 true,
+                 true,
+                 "\xE2\x82z",
+                 {key::rawByte(0xE2), key::rawByte(0x82), 'z'}},
+        ModeCase{"a cut-off character at a pause",
+                 true,
+                 true,
+                 "\xF0\x9F\x98" + quiet,
+                 {key::rawByte(0xF0), key::rawByte(0x9F), key::rawByte(0x98)}},
+        ModeCase{"a cut-off character before a new one",
+                 true,
+                 true,
+                 "\xE2\x82\xC3\xA9",
+                 {key::rawByte(0xE2), key::rawByte(0x82), 0xE9}},
+        ModeCase{"a cut-off character before a sequence",
+                 true,
+                 true,
+                 "\xC3" + esc + "[D",
+                 {key::rawByte(0xC3), key::left}},
+        ModeCase{"overlong and surrogate forms byte by byte",
+                 true,
+                 true,
+                 "\xC0\xAF\xED\xA0\x80",
+                 {key::rawByte(0xC0), key::rawByte(0xAF), key::rawByte(0xED), key::rawByte(0xA0),
+                  key::rawByte(0x80)}},
+        ModeCase{"escape then a byte that begins nothing",
+                 true,
+                 true,
+                 esc + "\x80",
+                 {key::escape, key::rawByte(0x80)}},
+        ModeCase{"escape then a cut-off character",
+                 true,
+                 true,
+                 esc + "\xC3z",
+                 {key::escape, key::rawByte(0xC3), 'z'}},
+        ModeCase{"escape then a cut-off character at a pause",
+                 true,
+                 true,
+                 esc + "\xE2\x82" + quiet,
+                 {key::escape, key::rawByte(0xE2), key::rawByte(0x82)}},
+        ModeCase{"alt with a whole character", true, true, esc + "\xC3\xA9", {key::alt(0xE9)}}),
     CaseName());
 
 TEST(KeyDecoder, WaitsForTheRestOfAKey) {
@@ -183,8 +286,22 @@ TEST(KeyCodes, OnlyCharactersArePrintable) {
     EXPECT_TRUE(key::isPrintable(code)) << code;
   }
   for (const int code : {key::closed, 0, key::enter, key::escape, key::backspace, 0x85, key::up, key::f12,
-                         key::unknownKey, key::invalidCharacter, key::alt('a')}) {
+                         key::unknownKey, key::invalidCharacter, key::alt('a'), key::rawByte(0x80),
+                         key::rawByte(0xE9), key::rawByte(0xFF), key::wordLeft}) {
     EXPECT_FALSE(key::isPrintable(code)) << code;
+  }
+}
+
+TEST(KeyCodes, RawBytesAreTheirOwnCodes) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    EXPECT_TRUE(key::isRawByte(key::rawByte(byte))) << byte;
+    EXPECT_EQ(key::rawByteOf(key::rawByte(byte)), byte);
+    EXPECT_GT(key::rawByte(byte), key::lastCodePoint);
+    EXPECT_LT(key::rawByte(byte), key::altBase);
+  }
+  for (const int code :
+       {0xE9, 0xFF, key::rawByte(0x7F), key::rawByte(0x100), key::invalidCharacter, key::alt(0xE9)}) {
+    EXPECT_FALSE(key::isRawByte(code)) << code;
   }
 }
 

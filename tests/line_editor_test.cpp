@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "character_width.h"
 #include "key_codes.h"
 #include "support/case_name.h"
+#include "support/model_terminal.h"
+#include "support/shown_line.h"
+#include "support/typed_line.h"
 
 namespace {
 
@@ -154,7 +160,51 @@ INSTANTIATE_TEST_SUITE_P(
              typed("a\r\r") + Keys{key::up, enter},
              {"line:a", "line:", "line:a"},
              "a\n\na\n"},
-        Case{"with no history up does nothing", Keys{key::up, key::down} + typed("z\r"), {"line:z"}, "z\n"}),
+        Case{"with no history up does nothing", Keys{key::up, key::down} + typed("z\r"), {"line:z"}, "z\n"},
+        Case{"down from a line being typed keeps it",
+             typed("old\rcde") + Keys{key::down, enter},
+             {"line:old", "line:cde"},
+             "old\ncde\n"},
+        Case{"end of input starts the history afresh",
+             typed("2\ra 1\r") + Keys{key::up, key::up, ctrlU, ctrlD, key::up, enter},
+             {"line:2", "line:a 1", "end of input", "line:a 1"},
+             "2\na 1\na 1" + back + back + back + "2" + back + "a 1\n"},
+        Case{"erase takes a character with the marks after it",
+             Keys{'x', 'e', 0x301, 0xFE0F, erase, enter},
+             {"line:x"},
+             "xe\xCC\x81\xEF\xB8\x8F" + back + "\n"},
+        Case{"a mark with nothing to join shows on a dotted circle",
+             Keys{0x301, 'a', erase, erase, enter},
+             {"line:"},
+             "\xE2\x97\x8C\xCC\x81"
+             "a" +
+                 back + back + "\n"},
+        Case{"emoji outside the old blocks erase both columns",
+             Keys{0x1F680, 0x2705, 0x26A1, 0x1FAE0, erase, erase, erase, erase, enter},
+             {"line:"},
+             "\xF0\x9F\x9A\x80\xE2\x9C\x85\xE2\x9A\xA1\xF0\x9F\xAB\xA0" + backWide + backWide + backWide +
+                 backWide + "\n"},
+        Case{"symbols shown as text erase one column",
+             Keys{'x', 0x1F321, 0x1F441, erase, erase, enter},
+             {"line:x"},
+             "x\xF0\x9F\x8C\xA1\xF0\x9F\x91\x81" + back + back + "\n"},
+        Case{"a byte that forms no character is kept, one column, shown as a question mark",
+             Keys{'c', 'a', 'f', key::rawByte(0xE9), key::rawByte(0x85), erase, enter},
+             {"line:caf\xE9"},
+             "caf??" + back + "\n"},
+        Case{"kept bytes that make a character become it",
+             Keys{key::rawByte(0xC3), key::rawByte(0xA9), enter},
+             {"line:\xC3\xA9"},
+             "?" + back + "\xC3\xA9\n"},
+        Case{"ctrl-r shows the line again on a row of its own",
+             typed("ab") + Keys{0x12} + typed("c\r"),
+             {"line:abc"},
+             "ab\nabc\n"},
+        Case{"cursor keys do nothing where the width is unknown",
+             typed("ab") + Keys{key::left, key::home, 0x02, 0x01, key::del, 0x0B, key::wordLeft} +
+                 typed("c\r"),
+             {"line:abc"},
+             "abc\n"}),
     CaseName());
 
 TEST(LineEditingKeys, TheTerminalsOwnCharactersAreHonoured) {
@@ -176,6 +226,20 @@ TEST(LineEditingKeys, DisabledCharactersAreNoKeys) {
   keys.endOfFile = EditingKeys::none;
   const Edited run = edit(typed("a") + Keys{ctrlU, ctrlW, ctrlD, 0x00, ctrlH} + typed("b\r"), keys);
   EXPECT_EQ(run.ends, (std::vector<std::string>{"line:b"})) << "Ctrl-H and Backspace still erase";
+}
+
+// stty erase ^H: the Backspace key, which sends DEL, erases all the same.
+TEST(LineEditingKeys, BackspaceErasesWhenTheEraseCharacterIsCtrlH) {
+  EditingKeys keys;
+  keys.erase = ctrlH;
+  const Edited run = edit(typed("ab") + Keys{key::backspace, ctrlH} + typed("c\r"), keys);
+  EXPECT_EQ(run.ends, (std::vector<std::string>{"line:c"}));
+  EXPECT_EQ(run.echo, "ab" + back + back + "c\n");
+}
+
+TEST(LineEditingRoom, ALineHolds4095Bytes) {
+  const Edited run = edit(std::vector<int>(4096, 'a') + Keys{enter});
+  EXPECT_EQ(run.ends, (std::vector<std::string>{"line:" + std::string(4095, 'a')}));
 }
 
 TEST(LineEditingRoom, CharactersBeyondTheRoomAreNotTaken) {
@@ -203,6 +267,46 @@ TEST(LineEditingRoom, KillOfAFullLineErasesEveryCharacter) {
   EXPECT_EQ(editor.line(), "");
 }
 
+// Types each line and Enter, then Up as many times as given, and gives every line Up showed.
+std::vector<std::string> recalled(const std::vector<std::string>& lines, std::size_t ups) {
+  LineEditor editor;
+  for (const std::string& line : lines) {
+    for (const char ch : line) {
+      editor.take(ch);
+    }
+    editor.take(enter);
+  }
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < ups; ++i) {
+    editor.take(key::up);
+    shown.emplace_back(editor.line());
+  }
+  return shown;
+}
+
+TEST(LineEditingHistory, Remembers256Lines) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 257; ++i) {
+    lines.push_back(std::to_string(i));
+  }
+  const std::vector<std::string> shown = recalled(lines, 257);
+  EXPECT_EQ(shown.front(), "257");
+  EXPECT_EQ(shown.at(255), "2") << "the 256th line back is the oldest kept";
+  EXPECT_EQ(shown.back(), "2") << "the first line has gone";
+}
+
+TEST(LineEditingHistory, Holds16384BytesOfLines) {
+  const std::vector<std::string> full{std::string(4095, 'a'), std::string(4095, 'b'), std::string(4095, 'c'),
+                                      std::string(4095, 'd'), "wxyz"};
+  EXPECT_EQ(recalled(full, 6),
+            (std::vector<std::string>{"wxyz", full[3], full[2], full[1], full[0], full[0]}))
+      << "exactly full: nothing dropped";
+  std::vector<std::string> over = full;
+  over.emplace_back("12");
+  EXPECT_EQ(recalled(over, 6), (std::vector<std::string>{"12", "wxyz", full[3], full[2], full[1], full[1]}))
+      << "two bytes more: the oldest line goes, and the others keep their lengths";
+}
+
 TEST(LineEditingHistory, TheOldestLinesGoWhenRoomRunsOut) {
   LineEditor editor;
   const std::string longLine(LineEditor::room, 'x');
@@ -228,6 +332,254 @@ TEST(LineEditingHistory, TheOldestLinesGoWhenRoomRunsOut) {
   }
   EXPECT_GE(recalled, 1);
   EXPECT_LT(recalled, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A check of the screen, as a test's assertion.
+testing::AssertionResult asserted(const std::string& mismatch) {
+  return mismatch.empty() ? testing::AssertionSuccess() : testing::AssertionFailure() << mismatch;
+}
+
+constexpr int ctrlA = 0x01;
+constexpr int ctrlB = 0x02;
+constexpr int ctrlE = 0x05;
+constexpr int ctrlF = 0x06;
+constexpr int ctrlK = 0x0B;
+constexpr int ctrlR = 0x12;
+
+struct WideCase {
+  const char* what;
+  std::size_t width;
+  std::string prompt;
+  std::vector<int> keys;
+  std::string line;
+  std::size_t cursor;
+};
+
+void PrintTo(const WideCase& c, std::ostream* out) { *out << c.what; }
+
+class CursorEditing : public testing::TestWithParam<WideCase> {};
+
+TEST_P(CursorEditing, KeepsTheScreenAndTheLineTheSame) {
+  const WideCase& c = GetParam();
+  TypedLine typing(c.width, c.prompt);
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    if (typing.take(c.keys[i]) == LineEditor::Outcome::line) {
+      ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "after key " << i;
+      typing.startLine(c.prompt);
+      continue;  // the finished line is shown until the next key
+    }
+    ASSERT_TRUE(asserted(typing.mismatch())) << "after key " << i;
+  }
+  EXPECT_EQ(typing.editor.line(), c.line);
+  EXPECT_EQ(typing.editor.cursor(), c.cursor);
+  EXPECT_EQ(typing.take(enter), LineEditor::Outcome::line);
+  EXPECT_EQ(typing.editor.line(), c.line);
+  EXPECT_TRUE(asserted(typing.mismatchAfterLine()));
+}
+
+const std::string prompt = "oper vvoda";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CursorEditing,
+    testing::Values(
+        WideCase{"left and insert", 80, prompt, typed("ac") + Keys{key::left} + typed("b"), "abc", 2},
+        WideCase{"ctrl-b and ctrl-f move as left and right", 80, prompt,
+                 typed("abc") + Keys{ctrlB, ctrlB, ctrlF} + typed("X"), "abXc", 3},
+        WideCase{"right at the end does nothing", 80, prompt, typed("ab") + Keys{key::right}, "ab", 2},
+        WideCase{"left at the start does nothing", 80, prompt, typed("ab") + Keys{key::home, key::left}, "ab",
+                 0},
+        WideCase{"home and end", 80, prompt,
+                 typed("bc") + Keys{key::home} + typed("a") + Keys{key::end} + typed("d"), "abcd", 4},
+        WideCase{"ctrl-a and ctrl-e", 80, prompt,
+                 typed("bc") + Keys{ctrlA} + typed("a") + Keys{ctrlE} + typed("d"), "abcd", 4},
+        WideCase{"ctrl-left and ctrl-right by word", 80, prompt,
+                 typed("ab cd  ef") + Keys{key::wordLeft, key::wordLeft} + typed("X") +
+                     Keys{key::wordRight, key::wordRight} + typed("Y"),
+                 "ab Xcd  efY", 11},
+        WideCase{"alt-b and alt-f by word", 80, prompt,
+                 typed("ab cd") + Keys{key::alt('b'), key::alt('b'), key::alt('f')} + typed("!"), "ab! cd",
+                 3},
+        WideCase{"delete takes the character at the cursor", 80, prompt,
+                 typed("abc") + Keys{key::left, key::left, key::del}, "ac", 1},
+        WideCase{"delete at the end does nothing", 80, prompt, typed("ab") + Keys{key::del}, "ab", 2},
+        WideCase{"erase in the middle", 80, prompt, typed("abc") + Keys{key::left, erase}, "ac", 1},
+        WideCase{"ctrl-k takes the rest", 80, prompt, typed("abcd") + Keys{key::left, key::left, ctrlK}, "ab",
+                 2},
+        WideCase{"ctrl-u takes what is before the cursor", 80, prompt, typed("abcd") + Keys{key::left, ctrlU},
+                 "d", 0},
+        WideCase{"ctrl-w takes the word before the cursor", 80, prompt,
+                 typed("k abc 5") + Keys{key::left, key::left, ctrlW}, "k  5", 2},
+        WideCase{"left steps over a character and its marks", 80, prompt,
+                 Keys{'a', 'e', 0x301, 'b', key::left, key::left, 'X'},
+                 "aXe\xCC\x81"
+                 "b",
+                 2},
+        WideCase{"delete takes a character and its marks", 80, prompt,
+                 Keys{'a', 'e', 0x301, 0x302, 'b', key::home, key::right, key::del}, "ab", 1},
+        WideCase{"a mark typed in the middle joins the character before", 80, prompt,
+                 Keys{'e', 'b', key::left, 0x301},
+                 "e\xCC\x81"
+                 "b",
+                 3},
+        WideCase{"a base typed before a leading mark takes it", 80, prompt, Keys{0x301, 'b', key::home, 'e'},
+                 "e\xCC\x81"
+                 "b",
+                 3},
+        WideCase{"wide characters in the middle", 80, prompt,
+                 Keys{0x4E2D, 0x6587, key::left, 'x', key::left, key::left, key::del}, "x\xE6\x96\x87", 0},
+        WideCase{"a line longer than a row", 12, "> ", typed("abcdefghijklmnopqrstuvwxyz"),
+                 "abcdefghijklmnopqrstuvwxyz", 26},
+        WideCase{"home and insert in a line of three rows", 12, "> ",
+                 typed("abcdefghijklmnopqrstuvwxyz") + Keys{key::home} + typed("01"),
+                 "01abcdefghijklmnopqrstuvwxyz", 2},
+        WideCase{"erase back across a wrap", 8, "> ", typed("abcdefgh") + Keys{erase, erase, erase}, "abcde",
+                 5},
+        WideCase{"a line that fills its row exactly", 8, "> ", typed("abcdef"), "abcdef", 6},
+        WideCase{"left from the start of a row to the end of the one above", 8, "> ",
+                 typed("abcdefg") + Keys{key::left, key::left} + typed("X"), "abcdeXfg", 6},
+        WideCase{"a wide character that does not fit the row's last column", 8, "> ",
+                 Keys{'a', 'b', 'c', 0x540D, 'Z', erase, erase}, "abc", 3},
+        WideCase{"a wide character moved to the next row by an insert", 8, "> ",
+                 Keys{'a', 'b', 'c', 'd', 0x540D, key::home, 'X'}, "Xabcd\xE5\x90\x8D", 1},
+        WideCase{"a wide character brought back to its row by an erase", 8, "> ",
+                 Keys{'a', 'b', 'c', 'd', 0x540D, key::home, key::del}, "bcd\xE5\x90\x8D", 0},
+        WideCase{"kill of a line of several rows", 8, "> ", typed("abcdefghijklmnop") + Keys{key::end, ctrlU},
+                 "", 0},
+        WideCase{"ctrl-k from the first row of several", 8, "> ",
+                 typed("abcdefghijklmnop") + Keys{key::home, key::right, ctrlK}, "a", 1},
+        WideCase{"up recalls a long line over a short one and back", 8, "> ",
+                 typed("abcdefghijklmnop") + Keys{enter} + typed("xy") + Keys{key::up, key::down}, "xy", 2},
+        WideCase{"ctrl-r shows a long line again", 8, "> ",
+                 typed("abcdefghij") + Keys{key::left, key::left, ctrlR, 'X'}, "abcdefghXij", 9},
+        WideCase{"kept bytes in the middle", 80, prompt,
+                 Keys{'a', 'b', key::left, key::rawByte(0xE9), key::rawByte(0xA9)},
+                 "a\xE9\xA9"
+                 "b",
+                 3},
+        WideCase{"a kept byte completing a character before the cursor", 80, prompt,
+                 Keys{key::rawByte(0xA9), key::home, key::rawByte(0xC3)}, "\xC3\xA9", 2},
+        WideCase{"a tab is a blank in the middle too", 80, prompt, Keys{'k', '5', key::left, key::tab}, "k 5",
+                 2},
+        WideCase{"a prompt of wide characters", 9,
+                 "\xE5\x90\x8D\xE5\x89\x8D: ", typed("abcdefg") + Keys{key::home}, "abcdefg", 0}),
+    CaseName());
+
+TEST(CursorEditingRows, AnEchoWithinARowUsesNoEscapeSequence) {
+  TypedLine typing(80, prompt);
+  std::string echo;
+  for (const int key :
+       typed("abc def") + Keys{key::left, key::home, key::right, key::wordRight, key::del, erase, ctrlK,
+                               key::end, 'x', ctrlW, key::wordLeft, ctrlU, ctrlR}) {
+    typing.take(key);
+    echo += typing.editor.echo();
+  }
+  EXPECT_EQ(echo.find('\x1b'), std::string::npos) << testing::PrintToString(echo);
+}
+
+TEST(CursorEditingRows, EndOfFileAfterTextLeavesTheCursorAtItsEnd) {
+  TypedLine typing(8, "> ");
+  for (const int key : typed("abcdefghij") + Keys{key::home}) {
+    typing.take(key);
+  }
+  EXPECT_EQ(typing.take(ctrlD), LineEditor::Outcome::text);
+  EXPECT_EQ(typing.editor.line(), "abcdefghij");
+  EXPECT_TRUE(asserted(typing.mismatch())) << "the cursor at the end of the text, on its last row";
+  for (const int key : typed("xy") + Keys{key::left}) {
+    typing.take(key);
+  }
+  EXPECT_EQ(typing.editor.line(), "xy");
+  EXPECT_EQ(typing.editor.cursor(), 1U);
+}
+
+// A stop and a continue: the session writes a CR and the redraw on a fresh row.
+TEST(CursorEditingRows, RedrawShowsThePromptAndTheLineWithTheCursorInPlace) {
+  for (const std::size_t width : {std::size_t{8}, std::size_t{80}}) {
+    LineEditor editor;
+    editor.useWidth(static_cast<int>(width));
+    editor.startLine(2, "> ");
+    for (const int key : typed("abcdefghij") + Keys{key::left, key::left, key::left}) {
+      editor.take(key);
+    }
+    ModelTerminal terminal(width);
+    terminal.play(editor.redraw());
+    ModelTerminal fresh(width);
+    fresh.play("> abcdefghij");
+    EXPECT_EQ(terminal.rows(0), fresh.rows(0)) << width;
+    ModelTerminal upTo(width);
+    upTo.play("> abcdefg");
+    EXPECT_EQ(terminal.at(), upTo.at()) << width;
+    EXPECT_FALSE(terminal.confused());
+  }
+}
+
+TEST(CursorEditingRows, RedrawWithoutAWidthIsThePromptAndTheLine) {
+  LineEditor editor;
+  editor.startLine(2, "> ");
+  for (const int key : typed("ab")) {
+    editor.take(key);
+  }
+  EXPECT_EQ(editor.redraw(), "> ab");
+  editor.take(enter);
+  EXPECT_EQ(editor.redraw(), "") << "a finished line is not shown again, nor its prompt";
+}
+
+// Any keys, at widths narrow, wide and unknown, after prompts of narrow and wide characters, on
+// UTF-8 and Latin-1 terminals.
+TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
+  const std::vector<int> alphabet{'a',
+                                  'b',
+                                  ' ',
+                                  0xE9,
+                                  0x4E2D,
+                                  0x1F600,
+                                  0x301,
+                                  key::rawByte(0xC3),
+                                  key::rawByte(0xA9),
+                                  key::rawByte(0x85),
+                                  erase,
+                                  ctrlU,
+                                  ctrlW,
+                                  ctrlK,
+                                  key::left,
+                                  key::right,
+                                  key::home,
+                                  key::end,
+                                  key::wordLeft,
+                                  key::wordRight,
+                                  key::del,
+                                  key::up,
+                                  key::down,
+                                  ctrlR,
+                                  enter,
+                                  ctrlD,
+                                  key::tab};
+  const std::vector<std::string> prompts{"", "> ", "\xE5\x90\x8D: "};
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    std::mt19937 random(seed);
+    const std::size_t width = std::vector<std::size_t>{0, 2, 3, 5, 8, 11, 80}.at(seed % 7);
+    const bool utf8 = seed % 5 != 0;
+    const auto promptFor = [&](std::size_t i) {
+      return width == 0 || width > 4 ? prompts.at(utf8 ? i % 3 : 1) : "";
+    };
+    TypedLine typing(width, promptFor(seed), utf8);
+    for (int i = 0; i < 400; ++i) {
+      const int key = alphabet.at(random() % alphabet.size());
+      const LineEditor::Outcome outcome = typing.take(key);
+      if (outcome == LineEditor::Outcome::line) {
+        ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "seed " << seed << " key " << i;
+        typing.startLine(promptFor(static_cast<std::size_t>(i)));
+      } else if (outcome == LineEditor::Outcome::text) {
+        typing.newRow();
+      } else {
+        ASSERT_TRUE(asserted(typing.mismatch())) << "seed " << seed << " key " << i << " " << key << " "
+                                                 << testing::PrintToString(std::string(typing.editor.echo()));
+      }
+    }
+  }
 }
 
 }  // namespace

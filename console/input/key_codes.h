@@ -28,16 +28,21 @@ inline constexpr int insert = specialBase + 9;
 inline constexpr int del = specialBase + 10;
 inline constexpr int f1 = specialBase + 11;  // f1 to f12 are consecutive
 inline constexpr int f12 = f1 + 11;
+// Ctrl or Alt with Left or Right, as terminals send them: by a word.
+inline constexpr int wordLeft = specialBase + 23;
+inline constexpr int wordRight = specialBase + 24;
 inline constexpr int unknownKey =
     specialBase + 0x40;  // a key of no known code: an unknown escape sequence, a bare Windows key
 inline constexpr int invalidCharacter =
     specialBase + 0x41;  // bytes or a lone UTF-16 half that form no character
 
-// Placeholder until the decoder's own raw-byte keys land: a byte from 0x80 kept as it is, where
-// it forms no character. Such keys are not printable.
+// A byte from 0x80 on that forms no character, kept as it came (line reads keep such bytes, as
+// the terminal's own line mode does). Never printable: key reads do not echo it.
 inline constexpr int rawByteBase = specialBase + 0x100;
-constexpr int rawByte(unsigned char byte) { return rawByteBase + byte; }
+constexpr int rawByte(int byte) { return rawByteBase + byte; }
 constexpr bool isRawByte(int code) { return code >= rawByteBase + 0x80 && code <= rawByteBase + 0xFF; }
+// The byte a raw-byte key stands for.
+constexpr unsigned char rawByteOf(int code) { return static_cast<unsigned char>(code - rawByteBase); }
 
 // Alt with a key: Escape followed by that key's character.
 inline constexpr int altBase = 0x200000;

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
+constexpr std::uint8_t carriageReturn = 0x0D;
+constexpr std::uint8_t lineFeed = 0x0A;
 
 bool isParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool isIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
@@ -75,10 +77,10 @@ int tildeKey(int number) {
 
 std::optional<int> KeyDecoder::push(std::uint8_t byte) {
   waitedMs = 0;
-  const bool lineEndGoesOn = afterCarriageReturn && state == State::ground;
+  const bool endsCarriageReturn = afterCarriageReturn;
   afterCarriageReturn = false;
-  if (lineEndGoesOn && byte == '\n') {
-    return std::nullopt;
+  if (state == State::ground && byte == lineFeed && endsCarriageReturn) {
+    return std::nullopt;  // CR LF, as a pasted Windows text ends its lines: one Enter
   }
   switch (state) {
     case State::ground:
@@ -115,15 +117,40 @@ std::optional<int> KeyDecoder::quiet() {
     case State::linuxFunction:
       return finish(key::unknownKey);
     case State::utf8:
-      return finish(key::invalidCharacter);
+      if (!keepBytes) {
+        return finish(key::invalidCharacter);
+      }
+      state = State::ground;
+      if (alt) {
+        addPending(key::escape);
+      }
+      for (std::size_t i = 0; i < partialLength; ++i) {
+        addPending(key::rawByte(partial.at(i)));
+      }
+      return takePending();
   }
   return std::nullopt;
 }
 
 std::optional<int> KeyDecoder::takePending() {
-  const std::optional<int> key = pending;
-  pending.reset();
+  if (pendingCount == 0) {
+    return std::nullopt;
+  }
+  const int key = pending.at(pendingFirst);
+  pendingFirst = (pendingFirst + 1) % pending.size();
+  --pendingCount;
   return key;
+}
+
+void KeyDecoder::addPending(std::optional<int> key) {
+  if (key && pendingCount < pending.size()) {
+    pending.at((pendingFirst + pendingCount) % pending.size()) = *key;
+    ++pendingCount;
+  }
+}
+
+int KeyDecoder::strayByte(std::uint8_t byte) const {
+  return keepBytes ? key::rawByte(byte) : key::invalidCharacter;
 }
 
 std::optional<int> KeyDecoder::finish(int code) {
@@ -133,7 +160,7 @@ std::optional<int> KeyDecoder::finish(int code) {
 
 std::optional<int> KeyDecoder::breakOff(std::uint8_t byte) {
   const std::optional<int> ended = quiet();
-  pending = fromGround(byte);
+  addPending(fromGround(byte));
   return ended;
 }
 
@@ -143,17 +170,13 @@ std::optional<int> KeyDecoder::fromGround(std::uint8_t byte) {
     return std::nullopt;
   }
   if (byte < 0x80) {
-    afterCarriageReturn = byte == '\r';
+    afterCarriageReturn = byte == carriageReturn;
     return byte;
   }
   if (!utf8) {
-    return keepInvalid ? key::rawByte(byte) : key::invalidCharacter;
+    return keepBytes ? key::rawByte(byte) : byte;
   }
-  const std::optional<int> started = startUtf8(byte, false);
-  if (keepInvalid && started == key::invalidCharacter) {
-    return key::rawByte(byte);
-  }
-  return started;
+  return startUtf8(byte, false);
 }
 
 std::optional<int> KeyDecoder::inEscape(std::uint8_t byte) {
@@ -174,9 +197,16 @@ std::optional<int> KeyDecoder::inEscape(std::uint8_t byte) {
   if (byte < 0x80) {
     return finish(key::alt(byte));
   }
+  if (!utf8) {
+    if (keepBytes) {
+      addPending(key::rawByte(byte));
+      return finish(key::escape);
+    }
+    return finish(key::alt(byte));
+  }
   const std::optional<int> invalid = startUtf8(byte, true);
   if (invalid) {  // not a lead byte: the Escape stands alone
-    pending = invalid;
+    addPending(invalid);
     return key::escape;
   }
   return std::nullopt;
@@ -199,15 +229,19 @@ std::optional<int> KeyDecoder::inCsi(std::uint8_t byte) {
     return std::nullopt;
   }
   if (isFinal(byte)) {
-    // The markers around a paste, left on by another program: no keys.
-    const std::string_view given(parameters.data(), parameterLength);
-    if (byte == '~' && !sawIntermediate && (given == "200" || given == "201")) {
+    if (isPasteMark(byte)) {
       state = State::ground;
       return std::nullopt;
     }
     return finish(csiKey(byte));
   }
   return breakOff(byte);
+}
+
+// A terminal left in bracketed-paste mode by another program wraps each paste in these.
+bool KeyDecoder::isPasteMark(std::uint8_t final) const {
+  const std::string_view given(parameters.data(), parameterLength);
+  return final == '~' && !sawIntermediate && (given == "200" || given == "201");
 }
 
 int KeyDecoder::csiKey(std::uint8_t final) const {
@@ -232,6 +266,15 @@ int KeyDecoder::csiKey(std::uint8_t final) const {
   if (hasNumber && number != 1) {
     return key::unknownKey;
   }
+  // The modifiers, 1 + a sum of Shift 1, Alt 2 and Ctrl 4: Ctrl or Alt moves Left and Right by a word.
+  int modifiers = 0;
+  for (++at; at < parameterLength && parameters.at(at) >= '0' && parameters.at(at) <= '9'; ++at) {
+    modifiers = std::min(modifiers * 10 + (parameters.at(at) - '0'), beyondEveryKey);
+  }
+  const bool byWord = modifiers >= 2 && modifiers <= 16 && ((modifiers - 1) & 6) != 0;
+  if (byWord && (final == 'C' || final == 'D')) {
+    return final == 'C' ? key::wordRight : key::wordLeft;
+  }
   return cursorKey(final).value_or(key::unknownKey);
 }
 
@@ -250,6 +293,9 @@ std::optional<int> KeyDecoder::inSs3(std::uint8_t byte) {
     sawParameters = true;  // a modifier, as some terminals send before the final byte
     return std::nullopt;
   }
+  if (!sawParameters && (byte == 'c' || byte == 'd')) {
+    return finish(byte == 'c' ? key::wordRight : key::wordLeft);  // rxvt's Ctrl-Right and Ctrl-Left
+  }
   if (isFinal(byte)) {
     return finish(cursorKey(byte).value_or(key::unknownKey));
   }
@@ -259,6 +305,8 @@ std::optional<int> KeyDecoder::inSs3(std::uint8_t byte) {
 // Accepts only the shortest form of each code point, and no surrogates: the ranges of the
 // second byte are what rule out overlong and out-of-range forms.
 std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
+  partial.at(0) = lead;
+  partialLength = 1;
   lowest = 0x80;
   highest = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -275,7 +323,7 @@ std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
     lowest = lead == 0xF0 ? 0x90 : 0x80;
     highest = lead == 0xF4 ? 0x8F : 0xBF;
   } else {
-    return finish(key::invalidCharacter);
+    return finish(strayByte(lead));
   }
   alt = withAlt;
   state = State::utf8;
@@ -286,6 +334,7 @@ std::optional<int> KeyDecoder::inUtf8(std::uint8_t byte) {
   if (byte < lowest || byte > highest) {
     return breakOff(byte);
   }
+  partial.at(partialLength++) = byte;
   codePoint = (codePoint << 6U) | (byte & 0x3FU);
   lowest = 0x80;
   highest = 0xBF;

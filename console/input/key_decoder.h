@@ -14,8 +14,19 @@
 // Alt+key (ESC then a character) each give one key. Escape alone is only known once nothing
 // follows it for escapeDelayMs. A byte that cannot continue the sequence in progress ends that
 // sequence as one key and starts the next, never losing a byte.
+//
+// Pastes: an LF right after a CR belongs to that line end and gives no key of its own, and the
+// bracketed-paste marks ESC [ 200 ~ and ESC [ 201 ~ give none at all.
 class KeyDecoder {
  public:
+  // Whether the terminal sends UTF-8 (on, the default). Off, each byte from 0x80 is a character
+  // by itself, as Latin-1 has it.
+  void useUtf8(bool on) { utf8 = on; }
+  // On (for line reads), each byte that is no part of a character comes out as key::rawByte,
+  // one key per byte, so that nothing typed is lost; with UTF-8 off that is every byte from
+  // 0x80. Off (the default, for key reads), such bytes give key::invalidCharacter.
+  void keepInvalidBytes(bool on) { keepBytes = on; }
+
   // How long a key's bytes may be apart. Past it, an Escape is the Escape key itself. Long
   // enough for a sequence sent over a slow link, short enough not to be felt.
   static constexpr int escapeDelayMs = 50;
@@ -25,13 +36,9 @@ class KeyDecoder {
   // The reader waited this long since the last byte and nothing came: once the waits since that
   // byte add up to the delay, ends the key in progress, if any.
   std::optional<int> timePassed(int milliseconds);
-  // A key the last push completed besides the one it gave, to hand out before reading further.
+  // A key the last push or wait completed besides the one it gave, to hand out before reading
+  // further; call until it gives none.
   std::optional<int> takePending();
-  // Placeholders until the decoder's own versions land. Without UTF-8 each byte from 0x80 is a
-  // character by itself; kept invalid bytes come out as key::rawByte, one key per byte.
-  void useUtf8(bool on) { utf8 = on; }
-  void keepInvalidBytes(bool on) { keepInvalid = on; }
-
   // Whether a key has begun and awaits more bytes.
   [[nodiscard]] bool midKey() const { return state != State::ground; }
 
@@ -52,13 +59,22 @@ class KeyDecoder {
   std::optional<int> breakOff(std::uint8_t byte);
   std::optional<int> finish(int code);
   [[nodiscard]] int csiKey(std::uint8_t final) const;
+  [[nodiscard]] bool isPasteMark(std::uint8_t final) const;
+  // The key of a byte that forms no character.
+  [[nodiscard]] int strayByte(std::uint8_t byte) const;
+  void addPending(std::optional<int> key);
 
-  State state = State::ground;
   bool utf8 = true;
-  bool keepInvalid = false;
-  bool afterCarriageReturn = false;  // an LF right after it is part of the same line end
-  std::optional<int> pending;
-  int waitedMs = 0;  // since the last byte, held at the delay
+  bool keepBytes = false;
+  State state = State::ground;
+  bool afterCarriageReturn = false;  // the last byte was a CR that gave the Enter key
+  int waitedMs = 0;                  // since the last byte, held at the delay
+
+  // Keys completed beyond the one handed out, oldest first: at most an Escape, the bytes of a
+  // cut-off character and the key of the byte that cut it off.
+  std::array<int, 8> pending{};
+  std::size_t pendingFirst = 0;
+  std::size_t pendingCount = 0;
 
   // CSI and SS3 parameters, kept only as far as they identify a key.
   std::array<char, 16> parameters{};
@@ -66,7 +82,9 @@ class KeyDecoder {
   bool sawParameters = false;
   bool sawIntermediate = false;
 
-  // The UTF-8 character being read.
+  // The UTF-8 character being read, and its bytes so far.
+  std::array<std::uint8_t, 4> partial{};
+  std::size_t partialLength = 0;
   char32_t codePoint = 0;
   int continuationsLeft = 0;
   std::uint8_t lowest = 0;  // the range the next continuation byte must lie in

@@ -108,7 +108,9 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
   }
   if (const auto code = namedKey(event.virtualKey)) {
     highSurrogate = 0;
-    return KeyPress{*code, event.repeatCount};
+    const bool byWord = (event.ctrl || event.alt) && (*code == key::left || *code == key::right);
+    return KeyPress{byWord ? (*code == key::left ? key::wordLeft : key::wordRight) : *code,
+                    event.repeatCount};
   }
   if (event.character == 0) {
     if (isModifier(event.virtualKey) || (isDeadKeyCandidate(event.virtualKey) && !event.ctrl)) {

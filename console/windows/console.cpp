@@ -53,6 +53,7 @@ ConsoleSession::ConsoleSession() noexcept {
   output = openConsole(L"CONOUT$");
   DWORD standardMode = 0;
   inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &standardMode) != 0;
+  outputIsConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &standardMode) != 0;
   endingEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   activeSession.store(this);
   static const bool restoredAtExit = std::atexit(restoreAtExit) == 0;
@@ -61,6 +62,7 @@ ConsoleSession::ConsoleSession() noexcept {
   {
     const std::lock_guard<std::mutex> guard(lock);
     inKeyMode = SetConsoleMode(input, consoleMode::keyModeOf(ownMode)) != 0;
+    useConsoleWidth();
   }
   if (inputIsConsole) {
     standardInput = std::cin.rdbuf(&lines);
@@ -102,6 +104,27 @@ void ConsoleSession::restoreOwnMode() noexcept {
     SetConsoleMode(input, ownMode);
     inKeyMode = false;
   }
+  if (outputModeChanged) {
+    SetConsoleMode(output, ownOutputMode);
+    outputModeChanged = false;
+  }
+}
+
+// A line longer than its row is edited across rows, which moves the cursor up by the console's
+// virtual-terminal sequences; a console without them edits a line at its end only.
+void ConsoleSession::useConsoleWidth() noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (output == INVALID_HANDLE_VALUE || GetConsoleMode(output, &ownOutputMode) == 0 ||
+      GetConsoleScreenBufferInfo(output, &screen) == 0) {
+    return;
+  }
+  if ((ownOutputMode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+    if (SetConsoleMode(output, ownOutputMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+      return;
+    }
+    outputModeChanged = true;
+  }
+  editor.useWidth(screen.dwSize.X);
 }
 
 // The handler's default action ends the process: the main thread waits for it, doing nothing.

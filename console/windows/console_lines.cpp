@@ -15,6 +15,11 @@ LineEditor::Outcome ConsoleSession::readLine() {
   if (input == INVALID_HANDLE_VALUE || !inKeyMode) {
     return LineEditor::Outcome::endOfInput;
   }
+  // The line starts where the console's cursor stands: after the prompt, or after the echo of
+  // the command key when standard output goes elsewhere.
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  const int column = GetConsoleScreenBufferInfo(output, &screen) != 0 ? screen.dwCursorPosition.X : 0;
+  editor.startLine(column, outputIsConsole ? lastRowShown() : std::string_view());
   for (;;) {
     const int key = nextKey(true);
     if (key == key::closed) {

@@ -68,6 +68,7 @@ class ConsoleSession {
   static void restoreAtExit();
   [[noreturn]] static void waitForTheEnd() noexcept;
   void restoreOwnMode() noexcept;  // with the lock held
+  void useConsoleWidth() noexcept;
 
   // Keys and lines (keys.cpp, console_lines.cpp).
   int nextKey(bool inLine);
@@ -77,7 +78,10 @@ class ConsoleSession {
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE output = INVALID_HANDLE_VALUE;
   bool inputIsConsole = false;
+  bool outputIsConsole = false;
   DWORD ownMode = 0;
+  DWORD ownOutputMode = 0;
+  bool outputModeChanged = false;  // virtual-terminal output switched on for the line editor
 
   // The handler runs on a thread of its own: the mode, whether the process is ending, and the
   // main thread's writes to the console all happen under this lock.
