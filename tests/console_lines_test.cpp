@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         Dialogue{
             "escape sequences and control bytes", "", start,
             then(
-                {capacity, set, {"a\x1B[Db\x1BOP\x1B[3~\x01\x1Bx 1\r", prompt}, command("p", "ab = 1\n\n")})},
+                {capacity, set, {"a\x1BOPb\x1B[2~\x1B[99~\x07\x1Bx 1\r", prompt}, command("p", "ab = 1\n\n")})},
         Dialogue{"ctrl-d after text gives the text", "", start,
                  then({capacity, set, {"gam\x04ma 4\r", prompt}, command("p", "gamma = 4\n\n")})}),
     CaseName());

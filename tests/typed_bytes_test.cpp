@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "2\rsk 5\rpeq", setAndPrint("k = 5"), ""},
                     TypedCase{"not utf-8", [](termios& s) { s.c_iflag &= ~static_cast<tcflag_t>(IUTF8); },
                               "2\rscaf\xE9 1\rpeq", setAndPrint("caf\xE9 = 1"), "2\r\nscaf\xE9 1\r\npe"},
+                    // Stored as typed; shown as one column that joins nothing.
                     TypedCase{"invalid utf-8 kept", utf8, "2\rsx\xFFy 1\rpeq", setAndPrint("x\xFFy = 1"),
-                              "2\r\nsx\xFFy 1\r\npe"},
+                              "2\r\nsx?y 1\r\npe"},
                     // Ctrl-@ is NUL, the byte that marks a character switched off: no end of file then.
                     TypedCase{"end of file undefined",
                               [](termios& s) {

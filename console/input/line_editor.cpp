@@ -504,15 +504,17 @@ void LineEditor::remove(std::size_t from, std::size_t to) {
   showFrom(changedFrom(from), oldEnd);
 }
 
-// Where the screen must change after bytes went in or out at position: from the character before
-// it, as a mark joins that one, and from the start of the one it is in, where kept bytes on
-// either side now make a character.
+// Where the screen must change after bytes went in or out at position: from the start of the
+// character it is in, where kept bytes on either side now make a character, and from the one
+// before when a mark now stands there and joins that one. Otherwise what stands before is as it
+// was, so that typing at the end shows just the character typed, as the terminal's own line mode
+// does.
 std::size_t LineEditor::changedFrom(std::size_t position) const {
   std::size_t start = std::min(position, length);
   while (start > 0 && start < length && widths.at(start) == continuesCharacter) {
     --start;
   }
-  return characterBefore(start);
+  return start < length && widths.at(start) == 0 ? characterBefore(start) : start;
 }
 
 // The characters of the line as UTF-8 has them, each byte that is no part of one a character by
