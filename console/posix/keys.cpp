@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 
 #include "console.h"
 #include "output.h"
@@ -39,11 +40,17 @@ ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
     resized = 0;
     measureWidth();
   }
-  if (continued != 0) {
+  // Continued in the background there is nothing of ours to show: the caller reads again.
+  const auto takeContinue = [this]() -> std::optional<Wait> {
+    if (continued == 0) {
+      return std::nullopt;
+    }
     continued = 0;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    // Continued in the background there is nothing of ours to show: the caller reads again.
     return appliedMode == keyMode ? Wait::continued : Wait::interrupted;
+  };
+  if (const auto wait = takeContinue()) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return *wait;
   }
   fd_set readable;
   FD_ZERO(&readable);
@@ -51,7 +58,12 @@ ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
   const timespec delay{0, long{KeyDecoder::escapeDelayMs} * 1'000'000L};
   const int ready = pselect(console + 1, &readable, nullptr, nullptr, briefly ? &delay : nullptr, &before);
   const int error = errno;
+  // A continue during the wait is shown before any key typed after it is read.
+  const auto afterWait = takeContinue();
   sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (afterWait) {
+    return *afterWait;
+  }
   if (ready > 0) {
     return Wait::byte;
   }
