@@ -153,10 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "beta 7\r",
                         prompt},
                        command("p", "alpha = 6\n\nbeta = 7\n\n")})},
-        Dialogue{
-            "escape sequences and control bytes", "", start,
-            then(
-                {capacity, set, {"a\x1BOPb\x1B[2~\x1B[99~\x07\x1Bx 1\r", prompt}, command("p", "ab = 1\n\n")})},
+        Dialogue{"escape sequences and control bytes", "", start,
+                 then({capacity,
+                       set,
+                       {"a\x1BOPb\x1B[2~\x1B[99~\x07\x1Bx 1\r", prompt},
+                       command("p", "ab = 1\n\n")})},
         Dialogue{"ctrl-d after text gives the text", "", start,
                  then({capacity, set, {"gam\x04ma 4\r", prompt}, command("p", "gamma = 4\n\n")})}),
     CaseName());
