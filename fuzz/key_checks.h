@@ -22,7 +22,7 @@ inline bool documented(int code) {
 
 // A key with no character of its own that a sequence names: a named key or an unknown one.
 inline bool namedOrUnknown(int code) {
-  return (code >= key::up && code <= key::f12) || code == key::unknownKey;
+  return (code >= key::up && code <= key::wordRight) || code == key::unknownKey;
 }
 
 // Ends the run as a crash, which libFuzzer keeps the input of.
