@@ -152,7 +152,12 @@ void typeNamedKey(Run& run, Choices& choices) {
   KeyEvent down = record(true, named.virtualKey, static_cast<char16_t>(choices.below(0x10000)), repeat);
   down.enhanced = true;  // the key of its own, not the keypad's
   down.ctrl = (choices.byte() & 1U) != 0;
-  run.gives(down, named.code, repeat);
+  // Ctrl with Left or Right moves by a word.
+  int code = named.code;
+  if (down.ctrl && (code == key::left || code == key::right)) {
+    code = code == key::left ? key::wordLeft : key::wordRight;
+  }
+  run.gives(down, code, repeat);
   run.givesNothing(record(false, named.virtualKey, down.character));
 }
 
