@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -343,38 +344,33 @@ TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
                     "v\nEnter value = 1\nName = café\n" + prompt + "e\n" + goodBye + ending)));
 }
 
-// The same names from a UTF-8 file, shown on the console as typed.
-TEST_F(WindowsConsole, NamesFromAFileShowOnTheConsoleAsWritten) {
-  PtySession::Options options;
-  options.stdinFromTerminal = true;
-  options.stdoutToTerminal = true;
-  PtySession session(inConsole({"--stdin", input("2\nŁódź 7\n😀 8\n")}), options);
-  ASSERT_TRUE(shown(session, prompt));
-  session.sendKeys("s");
-  ASSERT_TRUE(shown(session, prompt, 2));
-  session.sendKeys("s");
-  ASSERT_TRUE(shown(session, prompt, 3));
-  session.sendKeys("peq");
-  const PtySession::Ending end = session.waitForEnd();
-  EXPECT_TRUE(end.exited && end.code == 0);
-  const std::string listing = "Łódź = 7\n\n😀 = 8\n\n";
-  EXPECT_EQ(report(), (reported("processed+line+echo processed",
-                                opening() + "s\noper vvoda" + prompt + "s\noper vvoda" + prompt + "p\n" +
-                                    listing + prompt + "e\n" + goodBye + ending)));
+// UTF-16 with its byte-order mark, as Windows PowerShell 5 writes a file with `>`.
+std::string utf16LittleEndian(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFFU);
+    bytes += static_cast<char>(unit >> 8U);
+  }
+  return bytes;
 }
 
-// A UTF-16 file, as Windows PowerShell 5 writes with `>`, read as bytes: 业 (U+4E1A) holds the
-// byte 1A, which would end a file read in text mode.
-TEST_F(WindowsConsole, NamesFromAUtf16FileShowOnTheConsole) {
-  std::string file = "\xFF\xFE";
-  for (const char16_t unit : std::u16string(u"2\r\n\u4E1A 7\r\nb 8\r\n")) {
-    file += static_cast<char>(unit & 0xFFU);
-    file += static_cast<char>(unit >> 8U);
-  }
+struct FileCase {
+  const char* what;
+  std::string file;     // standard input: the capacity 2 and two Sets
+  std::string listing;  // what Print then shows
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.what; }
+
+class NamesFromAFile : public WindowsProgram, public testing::WithParamInterface<FileCase> {};
+
+// Names read from a file shown on the console as written, whatever the console's code page.
+TEST_P(NamesFromAFile, ShowOnTheConsoleAsWritten) {
+  const FileCase& c = GetParam();
   PtySession::Options options;
   options.stdinFromTerminal = true;
   options.stdoutToTerminal = true;
-  PtySession session(inConsole({"--stdin", input(file)}), options);
+  PtySession session(inConsole({"--stdin", input(c.file)}), options);
   ASSERT_TRUE(shown(session, prompt));
   session.sendKeys("s");
   ASSERT_TRUE(shown(session, prompt, 2));
@@ -383,11 +379,18 @@ TEST_F(WindowsConsole, NamesFromAUtf16FileShowOnTheConsole) {
   session.sendKeys("peq");
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited && end.code == 0);
-  const std::string listing = "\u4E1A = 7\n\nb = 8\n\n";
   EXPECT_EQ(report(), (reported("processed+line+echo processed",
                                 opening() + "s\noper vvoda" + prompt + "s\noper vvoda" + prompt + "p\n" +
-                                    listing + prompt + "e\n" + goodBye + ending)));
+                                    c.listing + prompt + "e\n" + goodBye + ending)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NamesFromAFile,
+    testing::Values(FileCase{"utf-8", "2\nŁódź 7\n😀 8\n", "Łódź = 7\n\n😀 = 8\n\n"},
+                    // 业 (U+4E1A) holds the byte 1A, which would end a file read in text mode.
+                    FileCase{"utf-16 with the byte 1a", utf16LittleEndian(u"2\r\n\u4E1A 7\r\nb 8\r\n"),
+                             "\u4E1A = 7\n\nb = 8\n\n"}),
+    CaseName());
 
 // Ctrl-C ends the program as it always does, with the console's mode given back, whether it comes
 // at a key or in the middle of a typed line; after it the program writes nothing more.

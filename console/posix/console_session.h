@@ -10,23 +10,9 @@
 #include <streambuf>
 #include <string_view>
 
+#include "console_line_buffer.h"
 #include "key_decoder.h"
 #include "line_editor.h"
-
-class ConsoleSession;
-
-// Standard input while it is the console: each line the user types, edited by the program.
-class ConsoleLineBuffer : public std::streambuf {
- public:
-  explicit ConsoleLineBuffer(ConsoleSession& owner) noexcept : session(owner) {}
-
- protected:
-  int_type underflow() override;
-
- private:
-  ConsoleSession& session;
-  std::array<char, LineEditor::room + 1> line{};  // and its line end
-};
 
 // The console session of the run, on a POSIX terminal: the controlling terminal and its settings
 // (terminal_mode.cpp), the guard of the signals that would end or stop the process
@@ -88,6 +74,7 @@ class ConsoleSession {
   void showPromptAgain();
   void showLineAgain();
   LineEditor::Outcome readLine();
+  [[nodiscard]] std::string_view typedLine() const { return editor.line(); }
   void startLine();
   void echo(std::string_view bytes);
   void flushEcho();

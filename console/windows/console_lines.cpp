@@ -3,7 +3,8 @@
 // the program, with the console's own editing habits (windows_line_editing.h), and handed on in
 // UTF-8: a name typed is the same bytes as the same name read from a UTF-8 file, whatever the
 // console's code page.
-#include <algorithm>
+
+#include <string_view>
 
 #include "console.h"
 #include "key_codes.h"
@@ -31,23 +32,4 @@ LineEditor::Outcome ConsoleSession::readLine() {
       return outcome;
     }
   }
-}
-
-ConsoleLineBuffer::int_type ConsoleLineBuffer::underflow() {
-  if (gptr() < egptr()) {
-    return traits_type::to_int_type(*gptr());
-  }
-  const LineEditor::Outcome outcome = session.readLine();
-  if (outcome == LineEditor::Outcome::endOfInput) {
-    return traits_type::eof();
-  }
-  const std::string_view text = session.lineKeys.line();
-  char* const end = std::copy(text.begin(), text.end(), line.begin());
-  std::size_t length = text.size();
-  if (outcome == LineEditor::Outcome::line) {
-    *end = '\n';
-    ++length;
-  }
-  setg(line.data(), line.data(), line.data() + length);
-  return traits_type::to_int_type(line.front());
 }

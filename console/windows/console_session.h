@@ -8,24 +8,10 @@
 #include <streambuf>
 #include <string_view>
 
+#include "console_line_buffer.h"
 #include "line_editor.h"
 #include "windows_key_decoder.h"
 #include "windows_line_editing.h"
-
-class ConsoleSession;
-
-// Standard input while it is the console: each line the user types, edited by the program.
-class ConsoleLineBuffer : public std::streambuf {
- public:
-  explicit ConsoleLineBuffer(ConsoleSession& owner) noexcept : session(owner) {}
-
- protected:
-  int_type underflow() override;
-
- private:
-  ConsoleSession& session;
-  std::array<char, LineEditor::room + 1> line{};  // and its line end
-};
 
 // The console session of the run, on the Windows console: the console's own input and output
 // (whatever standard input and output are), its modes, the key records read from it, the line
@@ -73,6 +59,7 @@ class ConsoleSession {
   // Keys and lines (keys.cpp, console_lines.cpp).
   int nextKey(bool inLine);
   LineEditor::Outcome readLine();
+  [[nodiscard]] std::string_view typedLine() const { return lineKeys.line(); }
   void show(std::string_view utf8);
 
   HANDLE input = INVALID_HANDLE_VALUE;

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <streambuf>
+
+#include "line_editor.h"
+
+class ConsoleSession;
+
+// Standard input while it is the console: each line the user types, edited by the program. The
+// platform's session reads the line (readLine) and gives what was typed (typedLine); this buffer
+// hands it to the stream reads, with its line end when Enter finished it.
+class ConsoleLineBuffer : public std::streambuf {
+ public:
+  explicit ConsoleLineBuffer(ConsoleSession& owner) noexcept : session(owner) {}
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  ConsoleSession& session;
+  std::array<char, LineEditor::room + 1> line{};  // and its line end
+};
