@@ -15,8 +15,19 @@
 // expects). The user's own settings stand: no echo with echo off, bytes as characters of their
 // own on a terminal that is not UTF-8, their own editing characters.
 //
-// The platform's header declares the session and the bracket of a line read:
-//   ConsoleSession   opened in main for the whole run;
-//   ConsoleLineRead  around each read of standard input (line_input.cpp), given the prompt that
-//                    the read's first line follows on the screen.
+// The platform's header declares ConsoleSession, opened in main for the whole run; the key reads
+// (keys.h) and the bracket of a line read below reach it the same way on every platform
+// (console_session_calls.cpp).
 #include "console_session.h"
+
+// Brackets one read of standard input (line_input.cpp): its first line follows prompt on the
+// screen.
+class ConsoleLineRead {
+ public:
+  explicit ConsoleLineRead(const char* prompt) noexcept;
+  ~ConsoleLineRead();
+  ConsoleLineRead(const ConsoleLineRead&) = delete;
+  ConsoleLineRead& operator=(const ConsoleLineRead&) = delete;
+  ConsoleLineRead(ConsoleLineRead&&) = delete;
+  ConsoleLineRead& operator=(ConsoleLineRead&&) = delete;
+};

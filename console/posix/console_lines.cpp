@@ -83,15 +83,3 @@ void ConsoleSession::showLineAgain() {
     write(prompt.data(), prompt.size());
   }
 }
-
-ConsoleLineRead::ConsoleLineRead(const char* prompt) noexcept {
-  if (ConsoleSession* const session = ConsoleSession::current()) {
-    session->beginLineRead(prompt);
-  }
-}
-
-ConsoleLineRead::~ConsoleLineRead() {
-  if (ConsoleSession* const session = ConsoleSession::current()) {
-    session->endLineRead();
-  }
-}

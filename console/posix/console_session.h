@@ -122,14 +122,3 @@ class ConsoleSession {
   ConsoleLineBuffer lines{*this};
   std::streambuf* standardInput = nullptr;  // std::cin's own buffer, while ours is set on it
 };
-
-// Brackets one read of standard input: its first line follows prompt on the screen.
-class ConsoleLineRead {
- public:
-  explicit ConsoleLineRead(const char* prompt) noexcept;
-  ~ConsoleLineRead();
-  ConsoleLineRead(const ConsoleLineRead&) = delete;
-  ConsoleLineRead& operator=(const ConsoleLineRead&) = delete;
-  ConsoleLineRead(ConsoleLineRead&&) = delete;
-  ConsoleLineRead& operator=(ConsoleLineRead&&) = delete;
-};

@@ -187,20 +187,3 @@ void ConsoleSession::write(const char* text, std::size_t length) const noexcept 
     length -= static_cast<std::size_t>(written);
   }
 }
-
-namespace {
-
-int readKeyFromSession(bool withEcho) {
-  ConsoleSession* const session = ConsoleSession::current();
-  if (session == nullptr) {
-    flushOutput();
-    return key::closed;
-  }
-  return session->readKey(withEcho);
-}
-
-}  // namespace
-
-int readKeyWithEcho() { return readKeyFromSession(true); }
-
-int readKeyWithoutEcho() { return readKeyFromSession(false); }

@@ -177,15 +177,3 @@ void ConsoleSession::endWrite() noexcept { lock.unlock(); }
 void ConsoleSession::beginLineRead(const char* prompt) noexcept { linePrompt = prompt; }
 
 void ConsoleSession::endLineRead() noexcept { linePrompt = nullptr; }
-
-ConsoleLineRead::ConsoleLineRead(const char* prompt) noexcept {
-  if (ConsoleSession* const session = ConsoleSession::current()) {
-    session->beginLineRead(prompt);
-  }
-}
-
-ConsoleLineRead::~ConsoleLineRead() {
-  if (ConsoleSession* const session = ConsoleSession::current()) {
-    session->endLineRead();
-  }
-}

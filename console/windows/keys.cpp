@@ -97,20 +97,3 @@ int ConsoleSession::readKey(bool withEcho) {
   }
   return code;
 }
-
-namespace {
-
-int readKeyFromSession(bool withEcho) {
-  ConsoleSession* const session = ConsoleSession::current();
-  if (session == nullptr) {
-    flushOutput();
-    return key::closed;
-  }
-  return session->readKey(withEcho);
-}
-
-}  // namespace
-
-int readKeyWithEcho() { return readKeyFromSession(true); }
-
-int readKeyWithoutEcho() { return readKeyFromSession(false); }
