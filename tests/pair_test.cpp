@@ -194,6 +194,23 @@ TEST(PairOutputForm, ValuesOfEveryLengthAreWrittenInDecimal) {
   }
 }
 
+// Each value is written as two groups of four digits looked up whole: k * 10001 puts every group
+// in both halves, alone and after the one or two digits above 10^8, of either sign.
+TEST(PairOutputForm, EveryGroupOfFourDigitsIsWrittenInEitherHalf) {
+  Pair pair{};
+  pair.setName("v");
+  for (std::int32_t group = 0; group < 10'000; ++group) {
+    for (const std::int32_t value : {group, group * 10'001, -group * 10'001, 1'000'000'000 + group * 10'001,
+                                     -1'000'000'000 - group * 10'001}) {
+      pair.setValue(value);
+      std::array<char, pairRoom> room{};
+      char* const end = formatPair(room.data(), pair, compactEntry);
+      ASSERT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())),
+                "v=" + std::to_string(value) + " ");
+    }
+  }
+}
+
 // The longest pair, a name of 20 characters and the value of most characters, in every shape the
 // listings write it, fits the room their writers set aside for each pair.
 TEST(PairOutputForm, TheLongestPairFitsItsRoomInEveryShape) {
