@@ -45,18 +45,20 @@ inline std::size_t nameLength(const NameField& name) noexcept {
 // What stands between a pair's name and its value, and after the value: each at most 4 bytes,
 // kept where 4 bytes can be read, since formatPair copies 4 whatever the length. The text
 // between is followed by a '-' in its spare byte: formatPair copies the sign with it and keeps
-// it only for a negative value, where the digits would otherwise write over it.
+// it only for a negative value, where the digits would otherwise write over it. Each text ends
+// with a NUL besides, so that a tool reading the program's texts, as a packager's checks do,
+// never takes it and a text stored after it for one word.
 struct PairShape {
   std::string_view between;
   std::string_view after;
 };
 
 namespace pairShapeTexts {
-inline constexpr std::array<char, 4> spacedEquals{' ', '=', ' ', '-'};
-inline constexpr std::array<char, 4> equals{'=', '-'};
-inline constexpr std::array<char, 4> lineEnd{'\n'};
-inline constexpr std::array<char, 4> twoLineEnds{'\n', '\n'};
-inline constexpr std::array<char, 4> blank{' '};
+inline constexpr std::array<char, 5> spacedEquals{' ', '=', ' ', '-'};
+inline constexpr std::array<char, 5> equals{'=', '-'};
+inline constexpr std::array<char, 5> lineEnd{'\n'};
+inline constexpr std::array<char, 5> twoLineEnds{'\n', '\n'};
+inline constexpr std::array<char, 5> blank{' '};
 }  // namespace pairShapeTexts
 
 // The output form, flush aside, and the listings' shapes.
@@ -77,17 +79,21 @@ namespace decimal {
 
 // The four digits of every number below 10^4, leading zeros and all, in the order they stand in
 // memory. Two lookups make eight digits: measured a third faster than working them out, which
-// the listings spend most of their time on.
+// the listings spend most of their time on. A NUL ends them, as it ends the shapes' texts.
 inline constexpr std::size_t fourDigitLimit = 10'000;
-inline constexpr auto fourDigits = [] {
-  std::array<std::array<char, 4>, fourDigitLimit> digits{};
-  for (std::size_t n = 0; n < digits.size(); ++n) {
+struct FourDigitTable {
+  std::array<std::array<char, 4>, fourDigitLimit> groups;
+  char end;
+};
+inline constexpr FourDigitTable fourDigits = [] {
+  FourDigitTable table{};
+  for (std::size_t n = 0; n < table.groups.size(); ++n) {
     std::size_t rest = n;
     for (std::size_t place = 4; place-- > 0; rest /= 10) {
-      digits[n][place] = static_cast<char>('0' + rest % 10);
+      table.groups[n][place] = static_cast<char>('0' + rest % 10);
     }
   }
-  return digits;
+  return table;
 }();
 
 // v, below 10^8, as 8 ASCII digits in the order they stand in memory, leading zeros and all, on
@@ -95,8 +101,8 @@ inline constexpr auto fourDigits = [] {
 inline std::uint64_t eightDigits(std::uint32_t v) noexcept {
   std::uint32_t high = 0;
   std::uint32_t low = 0;
-  std::memcpy(&high, fourDigits[v / fourDigitLimit].data(), sizeof high);
-  std::memcpy(&low, fourDigits[v % fourDigitLimit].data(), sizeof low);
+  std::memcpy(&high, fourDigits.groups[v / fourDigitLimit].data(), sizeof high);
+  std::memcpy(&low, fourDigits.groups[v % fourDigitLimit].data(), sizeof low);
   return high | static_cast<std::uint64_t>(low) << 32U;
 }
 
