@@ -99,10 +99,12 @@ inline constexpr FourDigitTable fourDigits = [] {
 // v, below 10^8, as 8 ASCII digits in the order they stand in memory, leading zeros and all, on
 // a little-endian machine.
 inline std::uint64_t eightDigits(std::uint32_t v) noexcept {
+  constexpr auto groupLimit = static_cast<std::uint32_t>(fourDigitLimit);  // 32-bit division: one multiply
+  const std::uint32_t highGroup = v / groupLimit;
   std::uint32_t high = 0;
   std::uint32_t low = 0;
-  std::memcpy(&high, fourDigits.groups[v / fourDigitLimit].data(), sizeof high);
-  std::memcpy(&low, fourDigits.groups[v % fourDigitLimit].data(), sizeof low);
+  std::memcpy(&high, fourDigits.groups[highGroup].data(), sizeof high);
+  std::memcpy(&low, fourDigits.groups[v - highGroup * groupLimit].data(), sizeof low);
   return high | static_cast<std::uint64_t>(low) << 32U;
 }
 
