@@ -21,23 +21,25 @@
 // value in decimal, an ending. Inline, because the listings format millions of pairs with them
 // and a call would cost more than the work.
 
-// The characters of the field before its first terminator, at most 20: on x86-64 with two vector
-// compares of the field's bytes against zero, elsewhere (and wherever PAIRTABLE_PORTABLE is
-// defined, so that x86-64 can build and test that way too) with strnlen.
-inline std::size_t nameLength(const NameField& name) noexcept {
+// Copies the whole field to `at` and gives the characters before its first terminator, at most
+// 20: on x86-64 the field is read as two overlapping 16-byte vectors, bytes 0..15 and 5..20,
+// which are both stored and compared against zero; elsewhere (and wherever PAIRTABLE_PORTABLE
+// is defined, so that x86-64 can build and test that way too) with memcpy and strnlen.
+inline std::size_t copyName(char* at, const NameField& name) noexcept {
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(PAIRTABLE_PORTABLE)
-  // Bytes 0..15, and 13..20 in the low half of the second word (its high half is zero and so
-  // always matches, hence the mask).
-  constexpr unsigned backAt = sizeof(NameField) - 8;
+  constexpr unsigned backAt = sizeof(NameField) - 16;
   __m128i front = _mm_setzero_si128();
   __m128i back = _mm_setzero_si128();
   std::memcpy(&front, name.data(), sizeof front);
-  std::memcpy(&back, name.data() + backAt, 8);
+  std::memcpy(&back, name.data() + backAt, sizeof back);
+  std::memcpy(at, &front, sizeof front);
+  std::memcpy(at + backAt, &back, sizeof back);
   const __m128i zero = _mm_setzero_si128();
   const auto frontZeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(front, zero)));
-  const auto backZeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(back, zero))) & 0xffU;
+  const auto backZeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(back, zero)));
   return static_cast<std::size_t>(std::countr_zero(frontZeros | backZeros << backAt | 1U << maxNameLength));
 #else
+  std::memcpy(at, name.data(), sizeof name);
   return strnlen(name.data(), maxNameLength);
 #endif
 }
@@ -147,8 +149,7 @@ inline char* writeMagnitude(char* at, std::int32_t value) noexcept {
 
 // The pair in shape at `at`, which must have room for pairRoom bytes. Gives the end of its text.
 inline char* formatPair(char* at, const Pair& pair, const PairShape& shape) noexcept {
-  std::memcpy(at, pair.name.data(), sizeof pair.name);
-  at += nameLength(pair.name);
+  at += copyName(at, pair.name);
   std::memcpy(at, shape.between.data(), 4);  // and the '-' after it
   at += shape.between.size() + (pair.value < 0 ? std::size_t{1} : std::size_t{0});
   at = decimal::writeMagnitude(at, pair.value);
