@@ -25,8 +25,17 @@ class LastRow {
   static constexpr std::size_t room = 256;
 
   void note(const char* first, const char* last) noexcept {
+    // Only the last room + 1 bytes can hold the end of a line that leaves a row short enough to
+    // keep: a compact listing is one line of megabytes, which a search from its end would read
+    // whole.
+    const char* const searched = last - std::min(static_cast<std::size_t>(last - first), room + 1);
     const char* const lineEnd =
-        std::find(std::make_reverse_iterator(last), std::make_reverse_iterator(first), '\n').base();
+        std::find(std::make_reverse_iterator(last), std::make_reverse_iterator(searched), '\n').base();
+    if (lineEnd == searched && searched != first) {
+      tooLong = true;
+      length = 0;
+      return;
+    }
     if (lineEnd != first) {
       length = 0;
       tooLong = false;

@@ -252,15 +252,19 @@ TEST_P(LastRow, IsWhatFollowsTheLastLineEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LastRow,
-    testing::Values(RowCase{"nothing written", {}, ""},
-                    RowCase{"a prompt", {"Enter name = "}, "Enter name = "},
-                    RowCase{"a prompt after lines", {"Good bye!!!\n", "a = 1\n\nEnter "}, "Enter "},
-                    RowCase{"a prompt in two writes", {"Enter ", "value = "}, "Enter value = "},
-                    RowCase{"streamed characters", {"x\n", "<oper vvoda"}, "oper vvoda"},
-                    RowCase{"a line end last", {"What do you want to do?\n"}, ""},
-                    RowCase{"exactly 256", {std::string(256, 'a')}, std::string(256, 'a')},
-                    RowCase{"257 in two writes", {std::string(200, 'a'), std::string(57, 'b')}, ""},
-                    RowCase{"a new row after a long one", {std::string(300, 'a'), "\nok"}, "ok"}),
+    testing::Values(
+        RowCase{"nothing written", {}, ""}, RowCase{"a prompt", {"Enter name = "}, "Enter name = "},
+        RowCase{"a prompt after lines", {"Good bye!!!\n", "a = 1\n\nEnter "}, "Enter "},
+        RowCase{"a prompt in two writes", {"Enter ", "value = "}, "Enter value = "},
+        RowCase{"streamed characters", {"x\n", "<oper vvoda"}, "oper vvoda"},
+        RowCase{"a line end last", {"What do you want to do?\n"}, ""},
+        RowCase{"exactly 256", {std::string(256, 'a')}, std::string(256, 'a')},
+        RowCase{"257 in two writes", {std::string(200, 'a'), std::string(57, 'b')}, ""},
+        RowCase{"a new row after a long one", {std::string(300, 'a'), "\nok"}, "ok"},
+        RowCase{"a long row after a line end", {"x\n" + std::string(300, 'a')}, ""},
+        RowCase{"exactly 256 after a line end", {"x\n" + std::string(256, 'a')}, std::string(256, 'a')},
+        RowCase{"a prompt after a piece written straight", {std::string(40'000, 'a') + "\nEnter "}, "Enter "},
+        RowCase{"a row in a piece written straight", {"x\n" + std::string(40'000, 'a')}, ""}),
     CaseName{});
 
 }  // namespace
