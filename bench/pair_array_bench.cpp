@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -34,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "against_baseline.h"
 #include "pair_array.h"
 
 // Fills slot by slot exactly as setPair appends: setName, then setValue, then the count.
@@ -57,8 +57,6 @@ struct DirectFill {
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Standard output sent to /dev/null for the life of this object: the tables' trace lines must
 // not land in the middle of the report.
@@ -215,30 +213,6 @@ PairArray& filledTable(std::int64_t n, Prefix prefix = Prefix::distinct, std::in
   return **table;
 }
 
-template <typename Work>
-double secondsOf(Work&& work) {
-  const auto start = Clock::now();
-  std::forward<Work>(work)();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs the baseline and the work once each per iteration, timed apart, so that both meet the
-// same caches and the same machine. The reported time is the work's.
-template <typename Work, typename Baseline>
-void againstBaseline(benchmark::State& state, std::int64_t bytes, Work&& work, Baseline&& baseline) {
-  double workSeconds = 0;
-  double baselineSeconds = 0;
-  for (auto _ : state) {
-    baselineSeconds += secondsOf(baseline);
-    const double seconds = secondsOf(work);
-    workSeconds += seconds;
-    state.SetIterationTime(seconds);
-  }
-  state.counters["ratio"] = workSeconds / baselineSeconds;
-  state.counters["baseline_ns"] = baselineSeconds * 1e9 / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
-
 // memchr over the filled slots' bytes, for a byte none of them holds.
 auto memchrOf(const PairArray& array) {
   const auto bytes = std::as_bytes(array.pairs());
@@ -338,17 +312,6 @@ class StdoutIntoAPipe {
   std::atomic<std::uint64_t> bytesRead{0};
   std::uint64_t expected = 0;
 };
-
-void writeAll(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) {
-      return;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-}
 
 std::string streamListingOf(const PairArray& array) {
   std::ostringstream out;

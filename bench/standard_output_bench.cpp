@@ -11,50 +11,16 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "against_baseline.h"
 #include "output.h"
 #include "pair_array.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Work>
-double secondsOf(Work& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-template <typename Work, typename Baseline>
-void againstBaseline(benchmark::State& state, std::int64_t bytes, Work work, Baseline baseline) {
-  double workSeconds = 0;
-  double baselineSeconds = 0;
-  for (auto _ : state) {
-    baselineSeconds += secondsOf(baseline);
-    const double seconds = secondsOf(work);
-    workSeconds += seconds;
-    state.SetIterationTime(seconds);
-  }
-  state.counters["ratio"] = workSeconds / baselineSeconds;
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
-
-void writeAll(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) {
-      return;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-}
 
 // One table for every size, filled through insert, as Set fills it.
 const PairArray& tableOf(std::int64_t size) {
