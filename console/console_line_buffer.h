@@ -15,6 +15,10 @@ class ConsoleLineBuffer : public std::streambuf {
  public:
   explicit ConsoleLineBuffer(ConsoleSession& owner) noexcept : session(owner) {}
 
+  // Drops what is left of the line typed last. The buffer holds that one line whole, also one
+  // that end of file handed over without a line end, so that nothing more is waited for.
+  void dropRestOfLine() noexcept { setg(line.data(), line.data(), line.data()); }
+
  protected:
   int_type underflow() override;
 

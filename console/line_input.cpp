@@ -7,13 +7,22 @@
 
 #include "byte_order_mark.h"
 #include "console.h"
+#include "console_line_buffer.h"
 #include "messages.h"
 #include "output.h"
 #include "pair_array.h"
 
 namespace {
 
-void discardLine() { std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+// On the console, what is left of the line typed last, which end of file may have handed over
+// without its line end: looking on for one would take the next line typed, with no prompt shown.
+void discardLine() {
+  if (auto* const typed = dynamic_cast<ConsoleLineBuffer*>(std::cin.rdbuf())) {
+    typed->dropRestOfLine();
+    return;
+  }
+  std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
 
 // C stdio keeps its own end-of-file flag under std::cin, which clearing the stream leaves set.
 void forgetEndOfInput() {

@@ -159,7 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
                        {"a\x1BOPb\x1B[2~\x1B[99~\x07\x1Bx 1\r", prompt},
                        command("p", "ab = 1\n\n")})},
         Dialogue{"ctrl-d after text gives the text", "", start,
-                 then({capacity, set, {"gam\x04ma 4\r", prompt}, command("p", "gamma = 4\n\n")})}),
+                 then({capacity, set, {"gam\x04ma 4\r", prompt}, command("p", "gamma = 4\n\n")})},
+        // What ctrl-d handed over is all the failed line holds: nothing more is waited for.
+        Dialogue{"a failed read of a text that ctrl-d ended", "", start,
+                 then({capacity,
+                       {"g", "\n" + getPrompt},
+                       {"v", "\nEnter value = "},
+                       {"x\x04", inputError + prompt},
+                       set,
+                       {"delta 3\r", prompt},
+                       command("p", "delta = 3\n\n")})}),
     CaseName());
 
 // Sampled while the program waits for a line and for a key, from the start to the end.

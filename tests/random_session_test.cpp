@@ -429,7 +429,7 @@ class RandomSession {
         if (asksForUncertainStorage(step, typed.input())) {
           continue;  // another line instead
         }
-        model.input.append(typed.input());
+        model.input.appendTypedLine(typed.input());
         linesToType.push_back(std::move(typed));
       }
     }
@@ -441,7 +441,7 @@ class RandomSession {
   template <typename Step>
   bool asksForUncertainStorage(Step& step, const std::string& more) const {
     MenuModel trial = model;
-    trial.input.append(more);
+    trial.input.appendTypedLine(more);
     trial.input.close();  // so that the step reads no further than this
     trial.uncertainStorageGranted = false;
     trial.metUncertainStorage = false;

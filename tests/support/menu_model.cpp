@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "menu_model.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -111,6 +112,11 @@ bool InputModel::number(std::int32_t& value) {
 
 void InputModel::dropLine() {
   if (atEnd) {
+    return;
+  }
+  if (!typedLineEnds.empty()) {
+    const auto end = std::upper_bound(typedLineEnds.begin(), typedLineEnds.end(), at);
+    at = end == typedLineEnds.end() ? at : *end;
     return;
   }
   const std::size_t newline = buffer.find('\n', at);

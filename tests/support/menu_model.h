@@ -23,19 +23,26 @@ class InputModel {
   enum class Word : std::uint8_t { taken, refused, missing };
 
   void append(std::string_view text) { buffer += text; }
+  // A line typed on the terminal, as Enter or Ctrl-D after some text hands it on: the program
+  // holds one such line at a time.
+  void appendTypedLine(std::string_view text) {
+    buffer += text;
+    typedLineEnds.push_back(buffer.size());
+  }
   void close() { closed = true; }
   [[nodiscard]] bool isClosed() const { return closed; }
   [[nodiscard]] bool reachedEnd() const { return atEnd; }
 
   Word word(std::string& name);
   bool number(std::int32_t& value);
-  // The rest of the line, after a failed read.
+  // The rest of the line, after a failed read: of a typed line, what is left of it, and no more.
   void dropLine();
 
  private:
   bool skipSpace();  // false at the end of input
 
   std::string buffer;
+  std::vector<std::size_t> typedLineEnds;  // where each typed line ends in buffer
   std::size_t at = 0;
   bool closed = false;
   bool atEnd = false;  // the end of input was met: every read from now on fails at once
