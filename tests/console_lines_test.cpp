@@ -14,6 +14,7 @@
 #include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/menu_texts.h"
+#include "support/model_terminal.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -246,6 +247,28 @@ INSTANTIATE_TEST_SUITE_P(Outputs, LineAfterAStop,
                          testing::Values(StopCase{"output on a pipe", false, "\ralp"},
                                          StopCase{"output on the terminal", true, "\roper vvodaalp"}),
                          CaseName());
+
+// A line that Ctrl-D handed over without a line end goes on on the same row: moving back across
+// the row's end after it finds the text where the terminal shows it.
+TEST(LineAfterEndOfFile, GoesOnWhereTheTextEnds) {
+  PtySession session({PAIRTABLE}, everythingOnTheTerminal());
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("2\rs");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  const std::string blanks(64, ' ');  // the 80 columns' row filled, and " 1" on the next one
+  session.sendKeys("gam\x04ma" + blanks + " 1\x1B[HX\rp");
+  ASSERT_TRUE(session.waitForOutputContaining("gamXma = 1\r\n\r\n" + prompt));
+  ModelTerminal terminal(80);
+  terminal.play(session.output());
+  EXPECT_FALSE(terminal.confused());
+  const std::vector<std::string> rows = terminal.rows(0);
+  const auto line = std::find_if(rows.begin(), rows.end(),
+                                 [](const std::string& row) { return row.starts_with("oper vvoda"); });
+  ASSERT_NE(line, rows.end());
+  ASSERT_LT(line + 1, rows.end());
+  EXPECT_EQ(*line, "oper vvodagamXma");
+  EXPECT_EQ(*(line + 1), " 1");
+}
 
 // Key mode comes without throwing away what was typed ahead: a capacity line typed before the
 // program started is the capacity.

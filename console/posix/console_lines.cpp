@@ -18,7 +18,10 @@ int columnsOf(std::string_view text) {
 
 }  // namespace
 
-void ConsoleSession::beginLineRead(const char* prompt) noexcept { linePrompt = prompt; }
+void ConsoleSession::beginLineRead(const char* prompt) noexcept {
+  linePrompt = prompt;
+  lineGoesOn = false;
+}
 
 void ConsoleSession::endLineRead() noexcept { linePrompt = nullptr; }
 
@@ -28,6 +31,10 @@ void ConsoleSession::startLine() {
   if (resized != 0) {
     resized = 0;
     measureWidth();
+  }
+  if (lineGoesOn) {
+    lineGoesOn = false;
+    return;  // where the text ends, which the editor has followed
   }
   if (outputIsConsole) {
     const std::string_view prompt = linePrompt != nullptr ? linePrompt : "";
@@ -64,6 +71,7 @@ LineEditor::Outcome ConsoleSession::readLine() {
       if (outcome == LineEditor::Outcome::line) {
         echoColumn = 0;
       }
+      lineGoesOn = outcome == LineEditor::Outcome::text;
       linePrompt = nullptr;  // a further line of the same read starts on a row of its own
       return outcome;
     }

@@ -113,6 +113,9 @@ class ConsoleSession {
   KeyDecoder decoder;  // survives between reads: a byte that broke off one key may begin the next
   LineEditor editor;
   const char* linePrompt = nullptr;  // while a read's first line is typed; shown with it again
+  // End of file ended the last line after some text, and the same read goes on: the next line
+  // starts where that text ends on the screen, not at a prompt.
+  bool lineGoesOn = false;
   // The echo of keys already waiting, written together once the console has no more.
   std::array<char, 4096> pendingEcho{};
   std::size_t pendingEchoLength = 0;

@@ -136,6 +136,7 @@ int ConsoleSession::readKey(bool withEcho) {
     return key::closed;
   }
   decoder.keepInvalidBytes(false);
+  lineGoesOn = false;
   int code = nextKey();
   while (code == continuedMark) {
     showPromptAgain();
