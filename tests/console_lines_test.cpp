@@ -248,27 +248,56 @@ INSTANTIATE_TEST_SUITE_P(Outputs, LineAfterAStop,
                                          StopCase{"output on the terminal", true, "\roper vvodaalp"}),
                          CaseName());
 
-// A line that Ctrl-D handed over without a line end goes on on the same row: moving back across
-// the row's end after it finds the text where the terminal shows it.
-TEST(LineAfterEndOfFile, GoesOnWhereTheTextEnds) {
-  PtySession session({PAIRTABLE}, everythingOnTheTerminal());
+struct RowCase {
+  const char* what;
+  bool stdoutToTerminal;
+  std::string keys;  // from the start to the end of the run, Home and an X inside a line
+  std::string lineStart;
+  std::vector<std::string> rows;  // the terminal's rows from the one that begins with lineStart
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.what; }
+
+// Where a line starts on its row decides where it wraps: moving back across the row's end finds
+// the text where the 80 columns' terminal shows it.
+class LineStart : public testing::TestWithParam<RowCase> {};
+
+TEST_P(LineStart, IsWhereTheTerminalShowsIt) {
+  const RowCase& c = GetParam();
+  PtySession::Options options = everythingOnTheTerminal();
+  options.stdoutToTerminal = c.stdoutToTerminal;
+  PtySession session({PAIRTABLE}, options);
   ASSERT_TRUE(session.waitForKeyMode());
-  session.sendKeys("2\rs");
-  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
-  const std::string blanks(64, ' ');  // the 80 columns' row filled, and " 1" on the next one
-  session.sendKeys("gam\x04ma" + blanks + " 1\x1B[HX\rp");
-  ASSERT_TRUE(session.waitForOutputContaining("gamXma = 1\r\n\r\n" + prompt));
+  session.sendKeys(c.keys);
+  EXPECT_EQ(session.waitForEnd().code, 0);
   ModelTerminal terminal(80);
-  terminal.play(session.output());
+  terminal.play(shownOnTheTerminal(session, c.stdoutToTerminal));
   EXPECT_FALSE(terminal.confused());
   const std::vector<std::string> rows = terminal.rows(0);
   const auto line = std::find_if(rows.begin(), rows.end(),
-                                 [](const std::string& row) { return row.starts_with("oper vvoda"); });
+                                 [&c](const std::string& row) { return row.starts_with(c.lineStart); });
   ASSERT_NE(line, rows.end());
-  ASSERT_LT(line + 1, rows.end());
-  EXPECT_EQ(*line, "oper vvodagamXma");
-  EXPECT_EQ(*(line + 1), " 1");
+  EXPECT_EQ(
+      std::vector<std::string>(line, std::min(line + static_cast<std::ptrdiff_t>(c.rows.size()), rows.end())),
+      c.rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineStart,
+    testing::Values(
+        // Ctrl-D hands over the text before it without a line end, and the same row goes on.
+        RowCase{"after the text that ctrl-d handed over",
+                true,
+                "2\rsgam\x04ma" + std::string(64, ' ') + " 1\x1B[HX\rpeq",
+                "oper vvoda",
+                {"oper vvodagamXma", " 1"}},
+        // With standard output elsewhere the row shows only the echo: here a wide character first.
+        RowCase{"after the echo of a wide character",
+                false,
+                "2\r\xE4\xBD\xA0s" + std::string(76, 'a') + "\xE4\xBD\xA0\x1B[HX\x1B[F 1\rpeq",
+                "\xE4\xBD\xA0s",
+                {"\xE4\xBD\xA0sX" + std::string(76, 'a'), "\xE4\xBD\xA0 1"}}),
+    CaseName());
 
 // Key mode comes without throwing away what was typed ahead: a capacity line typed before the
 // program started is the capacity.

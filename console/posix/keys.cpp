@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "character_width.h"
 #include "console.h"
 #include "output.h"
 #include "utf8.h"
@@ -145,7 +146,7 @@ int ConsoleSession::readKey(bool withEcho) {
   if (withEcho && echoing && key::isPrintable(code)) {
     const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
     echo({shown.bytes.data(), shown.length});
-    ++echoColumn;
+    echoColumn += characterWidth(static_cast<char32_t>(code));  // a wide character takes two
   }
   flushEcho();
   return code;
