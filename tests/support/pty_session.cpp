@@ -117,7 +117,42 @@ PtySession::~PtySession() {
   }
 }
 
-void PtySession::sendKeys(std::string_view bytes) const { writeAll(master, bytes); }
+void PtySession::sendKeys(std::string_view bytes) {
+  const termios now = terminalSettings();
+  if ((now.c_lflag & ISIG) != 0 && (now.c_lflag & ECHO) == 0) {
+    for (const int which : {VINTR, VQUIT, VSUSP}) {
+      const auto key = static_cast<char>(now.c_cc[which]);
+      if (now.c_cc[which] == _POSIX_VDISABLE || bytes.find(key) == std::string_view::npos) {
+        continue;
+      }
+      // Where the echo would come: after all that has come so far.
+      std::string& shown = options.stdoutToTerminal ? stdoutText : terminalText;
+      for (std::size_t before = shown.size() + 1; before != shown.size();) {
+        before = shown.size();
+        collect(Clock::now());
+      }
+      // Echoed in the settings given back, the terminal's own.
+      const bool caret = (initial.c_lflag & ECHOCTL) != 0;
+      signalKeyEcho = PossibleEcho{
+          shown.size(), caret ? std::string{'^', static_cast<char>(key ^ 0x40)} : std::string(1, key)};
+    }
+  }
+  writeAll(master, bytes);
+}
+
+void PtySession::dropSignalKeyEcho(std::string& shown) {
+  const PossibleEcho& possible = *signalKeyEcho;
+  if (shown.size() <= possible.at) {
+    return;
+  }
+  const std::size_t come = std::min(shown.size() - possible.at, possible.echo.size());
+  if (shown.compare(possible.at, come, possible.echo, 0, come) != 0) {
+    signalKeyEcho.reset();  // something else came there: no echo
+  } else if (come == possible.echo.size()) {
+    shown.erase(possible.at, come);
+    signalKeyEcho.reset();
+  }
+}
 
 void PtySession::sendInput(std::string_view text) const {
   if (options.stdinFromTerminal) {
@@ -166,6 +201,9 @@ void PtySession::collect(Clock::time_point deadline) {
     const ssize_t got = read(*sources.at(i), chunk.data(), chunk.size());
     if (got > 0) {
       sinks.at(i)->append(chunk.data(), static_cast<std::size_t>(got));
+      if (sources.at(i) == &master && signalKeyEcho) {
+        dropSignalKeyEcho(*sinks.at(i));
+      }
     } else if (got == 0 && sources.at(i) != &master) {
       closeIfOpen(*sources.at(i));  // the program closed its end of the pipe
     }

@@ -64,8 +64,10 @@ class PtySession {
   PtySession(PtySession&&) = delete;
   PtySession& operator=(PtySession&&) = delete;
 
-  // Keys as a person types them, written to the terminal.
-  void sendKeys(std::string_view bytes) const;
+  // Keys as a person types them, written to the terminal. A signal key typed while the terminal
+  // does not echo may still be echoed by it (see dropSignalKeyEcho); that echo is left out of what
+  // the terminal shows.
+  void sendKeys(std::string_view bytes);
   // Types the keys, then waits until the program has read every byte of them (Linux only, from
   // the count of bytes it has read): the terminal's queue is empty again, so a signal key typed
   // next cannot flush them, and a key typed next is a key of its own.
@@ -131,6 +133,11 @@ class PtySession {
  private:
   // Moves whatever has arrived into the buffers, waiting at most until deadline for something.
   void collect(Clock::time_point deadline);
+  // The terminal sends a signal key's signal before it looks at ECHO, and lets the settings
+  // change in between: a program that gives the terminal back its own settings at once (as for a
+  // stop) can have a key echoed that was typed while nothing was echoed. That echo is the
+  // terminal's, and comes right where the key was typed, if at all.
+  void dropSignalKeyEcho(std::string& shown);
   void reap(bool wait);
   void typeBeforeStart(std::string_view keys) const;
   // Reads what the program left in the pipes and on the terminal once it has ended.
@@ -153,4 +160,9 @@ class PtySession {
   std::string stdoutText;
   std::string terminalText;
   std::string stderrText;
+  struct PossibleEcho {
+    std::size_t at;  // in what the terminal shows
+    std::string echo;
+  };
+  std::optional<PossibleEcho> signalKeyEcho;
 };
