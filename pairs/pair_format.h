@@ -98,6 +98,26 @@ inline constexpr FourDigitTable fourDigits = [] {
   return table;
 }();
 
+// The digits of every number below 10^4 as a number's first group shows them: without leading
+// zeros, 0 as its one digit, NULs after them, and how many they are. A number's first group is
+// then one copy and one addition, where finding its leading zeros took a search and a shift.
+struct LeadingGroup {
+  std::array<char, 4> digits;
+  std::uint32_t length;
+};
+inline constexpr std::array<LeadingGroup, fourDigitLimit> leadingGroups = [] {
+  std::array<LeadingGroup, fourDigitLimit> table{};
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    LeadingGroup& group = table[n];
+    group.length = n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    std::size_t rest = n;
+    for (std::size_t place = group.length; place-- > 0; rest /= 10) {
+      group.digits[place] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return table;
+}();
+
 // v, below 10^8, as 8 ASCII digits in the order they stand in memory, leading zeros and all, on
 // a little-endian machine.
 inline std::uint64_t eightDigits(std::uint32_t v) noexcept {
@@ -110,28 +130,31 @@ inline std::uint64_t eightDigits(std::uint32_t v) noexcept {
   return high | static_cast<std::uint64_t>(low) << 32U;
 }
 
+// Writes the leading group n, below 10^4, at `at` in 4 bytes; gives the end of its digits.
+inline char* writeLeadingGroup(char* at, std::uint32_t n) noexcept {
+  const LeadingGroup& group = leadingGroups[n];
+  std::memcpy(at, group.digits.data(), sizeof group.digits);
+  return at + group.length;
+}
+
 // The digits of u at `at`, writing up to 10 bytes; gives their end.
 inline char* writeUnsigned(char* at, std::uint32_t u) noexcept {
   constexpr std::uint32_t eightDigitLimit = 100'000'000;
   if (u >= eightDigitLimit) [[unlikely]] {
-    const std::uint32_t high = u / eightDigitLimit;  // 1 to 42
-    if (high >= 10) {
-      *at++ = static_cast<char>('0' + high / 10);
-    }
-    *at++ = static_cast<char>('0' + high % 10);
+    at = writeLeadingGroup(at, u / eightDigitLimit);  // 1 to 42
     const std::uint64_t digits = eightDigits(u % eightDigitLimit);
     std::memcpy(at, &digits, sizeof digits);
     return at + 8;
   }
-  // Leading zero digits are the low bytes equal to '0': shifted out, the rest stands at `at`. 0
-  // keeps its one digit.
-  constexpr std::uint64_t asciiZeros = 0x3030303030303030ULL;
-  const std::uint64_t digits = eightDigits(u);
-  const auto zeroBits =
-      static_cast<unsigned>(std::countr_zero((digits ^ asciiZeros) | (std::uint64_t{1} << 56U)));
-  const std::uint64_t shown = digits >> (zeroBits & ~7U);
-  std::memcpy(at, &shown, sizeof shown);
-  return at + (8 - zeroBits / 8);
+  // The leading group, then the low group whole if there are two. Which group leads is chosen
+  // by a select, not a branch: a listing's values of mixed lengths would mispredict a branch.
+  constexpr auto groupLimit = static_cast<std::uint32_t>(fourDigitLimit);
+  const std::uint32_t high = u / groupLimit;
+  const std::uint32_t low = u - high * groupLimit;
+  const bool twoGroups = high != 0;
+  at = writeLeadingGroup(at, twoGroups ? high : low);
+  std::memcpy(at, fourDigits.groups[low].data(), 4);
+  return at + std::size_t{twoGroups} * 4;
 }
 
 // The magnitude of value in decimal at `at`, writing up to 10 bytes; gives the end of its text.
