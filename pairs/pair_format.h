@@ -98,9 +98,10 @@ inline constexpr FourDigitTable fourDigits = [] {
   return table;
 }();
 
-// The digits of every number below 10^4 as a number's first group shows them: without leading
-// zeros, 0 as its one digit, NULs after them, and how many they are. A number's first group is
-// then one copy and one addition, where finding its leading zeros took a search and a shift.
+// The digits of every number below 10^4 as a number's first group shows them: its four digits
+// above without the leading zeros, 0 as its one digit, NULs after them, and how many they are. A
+// number's first group is then one copy and one addition, where finding its leading zeros took a
+// search and a shift.
 struct LeadingGroup {
   std::array<char, 4> digits;
   std::uint32_t length;
@@ -110,10 +111,8 @@ inline constexpr std::array<LeadingGroup, fourDigitLimit> leadingGroups = [] {
   for (std::size_t n = 0; n < table.size(); ++n) {
     LeadingGroup& group = table[n];
     group.length = n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
-    std::size_t rest = n;
-    for (std::size_t place = group.length; place-- > 0; rest /= 10) {
-      group.digits[place] = static_cast<char>('0' + rest % 10);
-    }
+    const auto& all = fourDigits.groups[n];
+    std::copy(all.end() - group.length, all.end(), group.digits.begin());
   }
   return table;
 }();
