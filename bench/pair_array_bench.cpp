@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,13 +26,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "against_baseline.h"
 #include "pair_array.h"
+#include "stdout_into_a_pipe.h"
 
 // Fills slot by slot exactly as setPair appends: setName, then setValue, then the count.
 struct DirectFill {
@@ -259,59 +257,6 @@ void nameByValueLast(benchmark::State& state) {
       state, filledBytes(array), [&] { benchmark::DoNotOptimize(array.nameByValue(wanted)); },
       memchrOf(array));
 }
-
-// Standard output on a pipe that a thread drains, for the length of one benchmark. A listing's
-// time, and its baseline's, run until the reader has taken every byte: otherwise what one leaves
-// in the pipe is drained on the next one's time, the same amount on the work's and on the
-// baseline's, which draws their ratio towards 1.
-class StdoutIntoAPipe {
- public:
-  StdoutIntoAPipe() {
-    std::cout.flush();
-    std::fflush(stdout);
-    std::array<int, 2> ends{};
-    if (pipe(ends.data()) != 0) {
-      return;
-    }
-    reader = ends[0];
-    saved = dup(STDOUT_FILENO);
-    dup2(ends[1], STDOUT_FILENO);
-    close(ends[1]);
-    drain = std::thread([this] {
-      std::array<char, std::size_t{64} * 1024> sink{};
-      for (ssize_t got = 0; (got = read(reader, sink.data(), sink.size())) > 0;) {
-        bytesRead.fetch_add(static_cast<std::uint64_t>(got));
-        bytesRead.notify_one();
-      }
-    });
-  }
-  ~StdoutIntoAPipe() {
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);  // the pipe's last writer gone: the drain ends
-    close(saved);
-    drain.join();
-    close(reader);
-  }
-  StdoutIntoAPipe(const StdoutIntoAPipe&) = delete;
-  StdoutIntoAPipe& operator=(const StdoutIntoAPipe&) = delete;
-  StdoutIntoAPipe(StdoutIntoAPipe&&) = delete;
-  StdoutIntoAPipe& operator=(StdoutIntoAPipe&&) = delete;
-
-  // Waits until the reader has taken `more` bytes beyond those it had taken at the last wait.
-  void waitForReader(std::uint64_t more) {
-    expected += more;
-    for (std::uint64_t now = bytesRead.load(); now < expected; now = bytesRead.load()) {
-      bytesRead.wait(now);
-    }
-  }
-
- private:
-  int reader = -1;
-  int saved = -1;
-  std::thread drain;
-  std::atomic<std::uint64_t> bytesRead{0};
-  std::uint64_t expected = 0;
-};
 
 std::string streamListingOf(const PairArray& array) {
   std::ostringstream out;

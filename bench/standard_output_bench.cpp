@@ -6,7 +6,8 @@
 //   taskset -c 2 ./build-bench/bench/standard_output_bench
 //
 // Standard output is a pipe from start to end, drained by a thread of its own, so that the
-// tables' trace lines go there too; the report goes to standard error.
+// tables' trace lines go there too; the report goes to standard error. Each listing, and its
+// baseline, has a pipe of its own and ends when the reader has taken its last byte.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "against_baseline.h"
 #include "output.h"
 #include "pair_array.h"
+#include "stdout_into_a_pipe.h"
 
 namespace {
 
@@ -41,9 +43,17 @@ void streamListing(benchmark::State& state) {
   for (const Pair& pair : table.pairs()) {
     listing += std::string(pair.name.data()) + " = " + std::to_string(pair.value) + "\n\n";
   }
+  StdoutIntoAPipe redirected;
   againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()), [&] { std::cout << table; },
-      [&] { writeAll(listing); });
+      state, static_cast<std::int64_t>(listing.size()),
+      [&] {
+        std::cout << table;
+        redirected.waitForReader(listing.size());
+      },
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
 }
 
 void compactListing(benchmark::State& state) {
@@ -53,13 +63,18 @@ void compactListing(benchmark::State& state) {
     listing += std::string(pair.name.data()) + "=" + std::to_string(pair.value) + " ";
   }
   listing += "\n";
+  StdoutIntoAPipe redirected;
   againstBaseline(
       state, static_cast<std::int64_t>(listing.size()),
       [&] {
         printCompact(table);
         flushOutput();
+        redirected.waitForReader(listing.size());
       },
-      [&] { writeAll(listing); });
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
 }
 
 BENCHMARK(streamListing)->Arg(1'000)->Arg(100'000)->UseManualTime();
