@@ -268,17 +268,7 @@ std::string streamListingOf(const PairArray& array) {
 void printIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::string listing = streamListingOf(array);
-  StdoutIntoAPipe redirected;
-  againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()),
-      [&] {
-        std::cout << array;
-        redirected.waitForReader(listing.size());
-      },
-      [&] {
-        writeAll(listing);
-        redirected.waitForReader(listing.size());
-      });
+  againstOneWrite(state, listing, [&] { std::cout << array; });
 }
 
 std::string compactListingOf(const PairArray& array) {
@@ -296,18 +286,10 @@ std::string compactListingOf(const PairArray& array) {
 void printCompactIntoAPipe(benchmark::State& state) {
   const PairArray& array = filledTable(state.range(0));
   const std::string listing = compactListingOf(array);
-  StdoutIntoAPipe redirected;
-  againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()),
-      [&] {
-        printCompact(array);
-        std::fflush(stdout);
-        redirected.waitForReader(listing.size());
-      },
-      [&] {
-        writeAll(listing);
-        redirected.waitForReader(listing.size());
-      });
+  againstOneWrite(state, listing, [&] {
+    printCompact(array);
+    std::fflush(stdout);
+  });
 }
 
 // Copy as the menu repeats it: into the same target each time, from a table whose capacity is

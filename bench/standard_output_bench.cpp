@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "against_baseline.h"
 #include "output.h"
 #include "pair_array.h"
 #include "stdout_into_a_pipe.h"
@@ -43,17 +42,7 @@ void streamListing(benchmark::State& state) {
   for (const Pair& pair : table.pairs()) {
     listing += std::string(pair.name.data()) + " = " + std::to_string(pair.value) + "\n\n";
   }
-  StdoutIntoAPipe redirected;
-  againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()),
-      [&] {
-        std::cout << table;
-        redirected.waitForReader(listing.size());
-      },
-      [&] {
-        writeAll(listing);
-        redirected.waitForReader(listing.size());
-      });
+  againstOneWrite(state, listing, [&] { std::cout << table; });
 }
 
 void compactListing(benchmark::State& state) {
@@ -63,18 +52,10 @@ void compactListing(benchmark::State& state) {
     listing += std::string(pair.name.data()) + "=" + std::to_string(pair.value) + " ";
   }
   listing += "\n";
-  StdoutIntoAPipe redirected;
-  againstBaseline(
-      state, static_cast<std::int64_t>(listing.size()),
-      [&] {
-        printCompact(table);
-        flushOutput();
-        redirected.waitForReader(listing.size());
-      },
-      [&] {
-        writeAll(listing);
-        redirected.waitForReader(listing.size());
-      });
+  againstOneWrite(state, listing, [&] {
+    printCompact(table);
+    flushOutput();
+  });
 }
 
 BENCHMARK(streamListing)->Arg(1'000)->Arg(100'000)->UseManualTime();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,7 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <thread>
+
+#include "against_baseline.h"
 
 // Standard output on a pipe that a thread drains, for the length of one benchmark. A listing's
 // time, and its baseline's, run until the reader has taken every byte: otherwise what one leaves
@@ -72,3 +76,20 @@ class StdoutIntoAPipe {
   std::atomic<std::uint64_t> bytesRead{0};
   std::uint64_t expected = 0;
 };
+
+// Times `print`, which writes `listing` to standard output, beside one write of the same bytes,
+// each until the reader has taken them all.
+template <typename Print>
+void againstOneWrite(benchmark::State& state, const std::string& listing, Print&& print) {
+  StdoutIntoAPipe redirected;
+  againstBaseline(
+      state, static_cast<std::int64_t>(listing.size()),
+      [&] {
+        print();
+        redirected.waitForReader(listing.size());
+      },
+      [&] {
+        writeAll(listing);
+        redirected.waitForReader(listing.size());
+      });
+}
