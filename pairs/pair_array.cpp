@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "name_scan.h"
@@ -171,10 +172,20 @@ Pair* PairArray::find(const char* name) const noexcept {
 
 namespace {
 
+#ifdef PAIRTABLE_WIDE_NAME_READ
+template <const PairShape& shape>
+__attribute__((target("avx2"))) char* formatFollowedPairs(char* at, std::span<const Pair> slots) noexcept {
+  for (const Pair& slot : slots) {
+    at = formatFollowedPair(at, &slot, shape);
+  }
+  return at;
+}
+#endif
+
 // Formats every pair in shape into pieces that it hands to put; put's false stops the listing.
 // ending comes after the last pair.
-template <typename Put>
-void listInPieces(std::span<const Pair> pairs, const PairShape& shape, std::string_view ending, Put put) {
+template <const PairShape& shape, typename Put>
+void listInPieces(std::span<const Pair> pairs, std::string_view ending, Put put) {
   std::array<char, listingPieceSize> piece;  // NOLINT(*-member-init): only what was formatted is handed on
   char* const first = piece.data();
   char* at = first;
@@ -189,10 +200,19 @@ void listInPieces(std::span<const Pair> pairs, const PairShape& shape, std::stri
       at = first;
       continue;
     }
-    for (const Pair& pair : pairs.first(fit)) {
+    std::span<const Pair> run = pairs.first(fit);
+    pairs = pairs.subspan(fit);
+#ifdef PAIRTABLE_WIDE_NAME_READ
+    if (wideNameReadAvailable()) {
+      // Only the table's last slot has no slot after it.
+      const std::size_t followed = pairs.empty() ? fit - 1 : fit;
+      at = formatFollowedPairs<shape>(at, run.first(followed));
+      run = run.subspan(followed);
+    }
+#endif
+    for (const Pair& pair : run) {
       at = formatPair(at, pair, shape);
     }
-    pairs = pairs.subspan(fit);
   }
   if (static_cast<std::size_t>(first + piece.size() - at) < ending.size()) {
     if (!put(first, static_cast<std::size_t>(at - first))) {
@@ -209,7 +229,7 @@ void listInPieces(std::span<const Pair> pairs, const PairShape& shape, std::stri
 // Each pair's line, then the empty line; flushed once at the end rather than after every pair, as
 // a Pair written alone is.
 std::ostream& operator<<(std::ostream& out, const PairArray& array) {
-  listInPieces(array.pairs(), listedPair, "", [&out](const char* bytes, std::size_t size) {
+  listInPieces<listedPair>(array.pairs(), "", [&out](const char* bytes, std::size_t size) {
     return static_cast<bool>(out.write(bytes, static_cast<std::streamsize>(size)));
   });
   return out.flush();
@@ -218,6 +238,6 @@ std::ostream& operator<<(std::ostream& out, const PairArray& array) {
 // The same bytes as a formatted print of "%s=%d " for every pair and then "\n", made in pieces
 // and printed as they are.
 void printCompact(const PairArray& array) {
-  listInPieces(array.pairs(), compactEntry, "\n",
-               [](const char* bytes, std::size_t size) { return printBytes(bytes, size); });
+  listInPieces<compactEntry>(array.pairs(), "\n",
+                             [](const char* bytes, std::size_t size) { return printBytes(bytes, size); });
 }

@@ -15,6 +15,14 @@
 #include <emmintrin.h>
 #endif
 
+// Where GCC or Clang build for x86-64 (on Windows their code for AVX would keep its 32-byte
+// values on a stack aligned to 16 only), the listings read a name in one piece whenever the
+// processor has AVX2: see copyFollowedName.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && !defined(PAIRTABLE_PORTABLE)
+#define PAIRTABLE_WIDE_NAME_READ
+#include <immintrin.h>
+#endif
+
 #include "pair.h"
 
 // A pair's bytes as the output form and the compact listing show them: its name, a separator, its
@@ -172,12 +180,49 @@ inline char* writeMagnitude(char* at, std::int32_t value) noexcept {
 
 }  // namespace decimal
 
-// The pair in shape at `at`, which must have room for pairRoom bytes. Gives the end of its text.
-inline char* formatPair(char* at, const Pair& pair, const PairShape& shape) noexcept {
-  at += copyName(at, pair.name);
+// What follows a pair's name in shape: the text between, the value, the text after. Gives the end
+// of its text.
+inline char* formatAfterName(char* at, std::int32_t value, const PairShape& shape) noexcept {
   std::memcpy(at, shape.between.data(), 4);  // and the '-' after it
-  at += shape.between.size() + (pair.value < 0 ? std::size_t{1} : std::size_t{0});
-  at = decimal::writeMagnitude(at, pair.value);
+  at += shape.between.size() + (value < 0 ? std::size_t{1} : std::size_t{0});
+  at = decimal::writeMagnitude(at, value);
   std::memcpy(at, shape.after.data(), 4);
   return at + shape.after.size();
 }
+
+// The pair in shape at `at`, which must have room for pairRoom bytes. Gives the end of its text.
+inline char* formatPair(char* at, const Pair& pair, const PairShape& shape) noexcept {
+  return formatAfterName(at + copyName(at, pair.name), pair.value, shape);
+}
+
+#ifdef PAIRTABLE_WIDE_NAME_READ
+
+// Whether this processor runs the code built for AVX2; the processor's answer is asked once.
+inline bool wideNameReadAvailable() noexcept {
+  static const bool available = static_cast<bool>(__builtin_cpu_supports("avx2"));
+  return available;
+}
+
+// copyName in one 32-byte read, store and compare where copyName takes two of each: a listing's
+// formatting measured an eighth faster. The read goes on past the name field, through the rest
+// of the slot and the next slot's first bytes, none of which can lengthen the name: byte 20 ends
+// it at the latest. So the slot must be followed by another slot of the same array. Writes 32
+// bytes.
+__attribute__((target("avx2"))) inline std::size_t copyFollowedName(char* at, const Pair* slot) noexcept {
+  static_assert(offsetof(Pair, name) == 0 && sizeof(__m256i) <= 2 * sizeof(Pair) &&
+                sizeof(__m256i) <= pairRoom);
+  __m256i bytes = _mm256_setzero_si256();
+  std::memcpy(&bytes, slot, sizeof bytes);
+  std::memcpy(at, &bytes, sizeof bytes);
+  const auto zeros =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
+  return static_cast<std::size_t>(std::countr_zero(zeros | std::uint32_t{1} << maxNameLength));
+}
+
+// formatPair for a slot followed by another slot of the same array.
+__attribute__((target("avx2"))) inline char* formatFollowedPair(char* at, const Pair* slot,
+                                                                const PairShape& shape) noexcept {
+  return formatAfterName(at + copyFollowedName(at, slot), slot->value, shape);
+}
+
+#endif

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pair_array.h"
@@ -85,6 +86,22 @@ TEST(PairListingBytes, EveryNameLengthWithValuesAtTheLimits) {
       listing += lineOf(name, values[v]) + "\n";
       compact += entryOf(name, values[v]);
     }
+  }
+  EXPECT_EQ(streamListing(*table.array), listing);
+  EXPECT_EQ(capturedStdout([&] { printCompact(*table.array); }), compact + "\n");
+}
+
+// A slot's name may be read together with the start of the slot after it, but the last slot of a
+// table that fills its storage has none after it: a read past the storage shows in the address
+// sanitizer's build.
+TEST(PairListingBytes, ATableFilledToTheEndOfItsStorage) {
+  const QuietTable table(3);
+  std::string listing;
+  std::string compact;
+  for (const auto& [name, value] : {std::pair{"a", lowest}, std::pair{"bb", 0}, std::pair{"ccc", highest}}) {
+    ASSERT_EQ(table.array->insert(name, value), PairArray::pairAppended);
+    listing += lineOf(name, value) + "\n";
+    compact += entryOf(name, value);
   }
   EXPECT_EQ(streamListing(*table.array), listing);
   EXPECT_EQ(capturedStdout([&] { printCompact(*table.array); }), compact + "\n");

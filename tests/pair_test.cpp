@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -225,6 +226,46 @@ TEST(PairOutputForm, TheLongestPairFitsItsRoomInEveryShape) {
               "abcdefghijklmnopqrst" + std::string(shape.between) + "-2147483648" + std::string(shape.after));
   }
 }
+
+#ifdef PAIRTABLE_WIDE_NAME_READ
+// A name read in one piece together with the rest of its slot and the start of the next: for
+// every length, and for a field with no terminator at all, only the characters before the first
+// terminator are the name, whatever the bytes after it, the slot's padding, its value and the
+// next slot hold.
+TEST(PairOutputForm, ANameReadWithTheSlotAfterItIsOnlyTheName) {
+  if (!wideNameReadAvailable()) {
+    GTEST_SKIP() << "this processor has no AVX2";
+  }
+  const std::string bytes =
+      "\x01\x80\xff"
+      "a~Z9_";
+  for (const int filler : {0x01, 0x80, int{'x'}, 0x00}) {
+    for (std::size_t length = 0; length <= maxNameLength + 1; ++length) {
+      for (const std::int32_t value : {std::numeric_limits<std::int32_t>::min(), 0, 7, 123456789}) {
+        std::array<Pair, 2> slots{};
+        std::memset(static_cast<void*>(slots.data()), filler, sizeof slots);  // the padding as well
+        std::string name;
+        for (std::size_t i = 0; i < length && i < maxNameLength; ++i) {
+          name += bytes[i % bytes.size()];
+        }
+        std::copy(name.begin(), name.end(), slots[0].name.begin());
+        if (length <= maxNameLength) {
+          slots[0].name[length] = '\0';
+        }
+        slots[0].value = value;
+        for (const PairShape& shape : {listedPair, compactEntry}) {
+          std::array<char, pairRoom> room{};
+          char* const end = formatFollowedPair(room.data(), slots.data(), shape);
+          ASSERT_LE(end, room.data() + room.size());
+          EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())),
+                    name + std::string(shape.between) + std::to_string(value) + std::string(shape.after))
+              << "length " << length << ", filler " << filler;
+        }
+      }
+    }
+  }
+}
+#endif
 
 // Input that ends in the middle of a word ends the stream as well as the word, so that whoever
 // reads next knows the input had ended.
