@@ -174,7 +174,8 @@ namespace {
 
 #ifdef PAIRTABLE_WIDE_NAME_READ
 template <const PairShape& shape>
-__attribute__((target("avx2"))) char* formatFollowedPairs(char* at, std::span<const Pair> slots) noexcept {
+__attribute__((target("avx2,bmi"))) char* formatFollowedPairs(char* at,
+                                                              std::span<const Pair> slots) noexcept {
   for (const Pair& slot : slots) {
     at = formatFollowedPair(at, &slot, shape);
   }

@@ -17,7 +17,7 @@
 
 // Where GCC or Clang build for x86-64 (on Windows their code for AVX would keep its 32-byte
 // values on a stack aligned to 16 only), the listings read a name in one piece whenever the
-// processor has AVX2: see copyFollowedName.
+// processor has AVX2 and BMI1: see copyFollowedName.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && !defined(PAIRTABLE_PORTABLE)
 #define PAIRTABLE_WIDE_NAME_READ
 #include <immintrin.h>
@@ -197,9 +197,12 @@ inline char* formatPair(char* at, const Pair& pair, const PairShape& shape) noex
 
 #ifdef PAIRTABLE_WIDE_NAME_READ
 
-// Whether this processor runs the code built for AVX2; the processor's answer is asked once.
+// Whether this processor runs the code built for AVX2 and BMI1; the processor's answer is asked
+// once. With BMI1 the compiler knows a name's length, counted by tzcnt, is 0 to 32 and need not
+// be widened: measured a tenth off the compact listing's formatting.
 inline bool wideNameReadAvailable() noexcept {
-  static const bool available = static_cast<bool>(__builtin_cpu_supports("avx2"));
+  static const bool available =
+      static_cast<bool>(__builtin_cpu_supports("avx2")) && static_cast<bool>(__builtin_cpu_supports("bmi"));
   return available;
 }
 
@@ -208,7 +211,7 @@ inline bool wideNameReadAvailable() noexcept {
 // of the slot and the next slot's first bytes, none of which can lengthen the name: byte 20 ends
 // it at the latest. So the slot must be followed by another slot of the same array. Writes 32
 // bytes.
-__attribute__((target("avx2"))) inline std::size_t copyFollowedName(char* at, const Pair* slot) noexcept {
+__attribute__((target("avx2,bmi"))) inline std::size_t copyFollowedName(char* at, const Pair* slot) noexcept {
   static_assert(offsetof(Pair, name) == 0 && sizeof(__m256i) <= 2 * sizeof(Pair) &&
                 sizeof(__m256i) <= pairRoom);
   __m256i bytes = _mm256_setzero_si256();
@@ -220,8 +223,8 @@ __attribute__((target("avx2"))) inline std::size_t copyFollowedName(char* at, co
 }
 
 // formatPair for a slot followed by another slot of the same array.
-__attribute__((target("avx2"))) inline char* formatFollowedPair(char* at, const Pair* slot,
-                                                                const PairShape& shape) noexcept {
+__attribute__((target("avx2,bmi"))) inline char* formatFollowedPair(char* at, const Pair* slot,
+                                                                    const PairShape& shape) noexcept {
   return formatAfterName(at + copyFollowedName(at, slot), slot->value, shape);
 }
 

@@ -234,7 +234,7 @@ TEST(PairOutputForm, TheLongestPairFitsItsRoomInEveryShape) {
 // next slot hold.
 TEST(PairOutputForm, ANameReadWithTheSlotAfterItIsOnlyTheName) {
   if (!wideNameReadAvailable()) {
-    GTEST_SKIP() << "this processor has no AVX2";
+    GTEST_SKIP() << "this processor has no AVX2 or no BMI1";
   }
   const std::string bytes =
       "\x01\x80\xff"
