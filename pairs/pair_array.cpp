@@ -173,6 +173,7 @@ Pair* PairArray::find(const char* name) const noexcept {
 namespace {
 
 #ifdef PAIRTABLE_WIDE_NAME_READ
+// formatPair over slots, each of which has another slot of the table after it.
 template <const PairShape& shape>
 __attribute__((target("avx2,bmi"))) char* formatFollowedPairs(char* at,
                                                               std::span<const Pair> slots) noexcept {
