@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -22,18 +24,26 @@ double secondsOf(Work&& work) {
 
 // Runs the baseline and the work once each per iteration, timed apart, so that both meet the
 // same caches and the same machine. The reported time is the work's; `ratio` is the work's time
-// over the baseline's.
+// over the baseline's, all iterations summed. `best_ratio` is the fastest work over the fastest
+// baseline: on a machine whose speed wanders, as a shared machine's memory does, a work with a
+// cost that the wandering does not move (formatting, beside a write) has its highest ratio there.
 template <typename Work, typename Baseline>
 void againstBaseline(benchmark::State& state, std::int64_t bytes, Work&& work, Baseline&& baseline) {
   double workSeconds = 0;
   double baselineSeconds = 0;
+  double fastestWork = std::numeric_limits<double>::infinity();
+  double fastestBaseline = std::numeric_limits<double>::infinity();
   for (auto _ : state) {
-    baselineSeconds += secondsOf(baseline);
+    const double baselineOnce = secondsOf(baseline);
+    baselineSeconds += baselineOnce;
+    fastestBaseline = std::min(fastestBaseline, baselineOnce);
     const double seconds = secondsOf(work);
     workSeconds += seconds;
+    fastestWork = std::min(fastestWork, seconds);
     state.SetIterationTime(seconds);
   }
   state.counters["ratio"] = workSeconds / baselineSeconds;
+  state.counters["best_ratio"] = fastestWork / fastestBaseline;
   state.counters["baseline_ns"] = baselineSeconds * 1e9 / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * bytes);
 }

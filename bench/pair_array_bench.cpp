@@ -3,7 +3,8 @@
 // same iteration: the scans beside memchr over the same bytes, the listings beside one write of
 // the same bytes into a drained pipe, the copies beside one memcpy of the filled slots. Each
 // benchmark's reported time is the operation's alone; its `ratio` counter is the operation's time
-// over its baseline's, so that one run's JSON holds the whole table:
+// over its baseline's (and `best_ratio` its fastest over the baseline's fastest), so that one
+// run's JSON holds the whole table:
 //
 //   taskset -c 2 ./build-bench/bench/pair_array_bench --benchmark_repetitions=5 --benchmark_format=json
 //
