@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "against_baseline.h"
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 #include "stdout_into_a_pipe.h"
 
 // Fills slot by slot exactly as setPair appends: setName, then setValue, then the count.

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "output.h"
-#include "pair_array.h"
+#include "console/output/output.h"
+#include "pairs/pair_array.h"
 #include "stdout_into_a_pipe.h"
 
 namespace {

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: MIT
-#include "console_line_buffer.h"
+#include "console/console_line_buffer.h"
 
 #include <algorithm>
-#include <string_view>
-
-#include "console.h"
 
 ConsoleLineBuffer::int_type ConsoleLineBuffer::underflow() {
   if (gptr() < egptr()) {
     return traits_type::to_int_type(*gptr());
   }
-  const LineEditor::Outcome outcome = session.readLine();
-  if (outcome == LineEditor::Outcome::endOfInput) {
+  const ConsoleSession::TypedLine typed = session.readTypedLine();
+  if (typed.endOfInput) {
     return traits_type::eof();
   }
-  const std::string_view text = session.typedLine();
-  char* const end = std::copy(text.begin(), text.end(), line.begin());
-  std::size_t length = text.size();
-  if (outcome == LineEditor::Outcome::line) {
+  // The editor never hands over more than its room, which the buffer holds with a line end.
+  const std::size_t kept = std::min(typed.text.size(), LineEditor::room);
+  char* const end = std::copy_n(typed.text.begin(), kept, line.begin());
+  std::size_t length = kept;
+  if (typed.endsWithLineEnd) {
     *end = '\n';
     ++length;
   }

@@ -4,13 +4,12 @@
 #include <array>
 #include <streambuf>
 
-#include "line_editor.h"
-
-class ConsoleSession;
+#include "console/console_session.h"
+#include "console/input/line_editor.h"
 
 // Standard input while it is the console: each line the user types, edited by the program. The
-// platform's session reads the line (readLine) and gives what was typed (typedLine); this buffer
-// hands it to the stream reads, with its line end when Enter finished it.
+// session reads the line; this buffer hands it to the stream reads, with its line end when Enter
+// finished it.
 class ConsoleLineBuffer : public std::streambuf {
  public:
   explicit ConsoleLineBuffer(ConsoleSession& owner) noexcept : session(owner) {}

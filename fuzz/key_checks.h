@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 
 // What every key decoder's fuzzer holds its keys to.
 

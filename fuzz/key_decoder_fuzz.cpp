@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "console/input/key_decoder.h"
 #include "key_checks.h"
-#include "key_decoder.h"
 #include "support/key_script.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input/key_codes.h"
+#include "console/input/key_decoder.h"
+#include "console/input/line_editor.h"
 #include "key_checks.h"
-#include "key_codes.h"
-#include "key_decoder.h"
-#include "line_editor.h"
 #include "support/key_script.h"
 #include "support/shown_line.h"
 #include "support/typed_line.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

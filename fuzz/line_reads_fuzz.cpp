@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "line_input.h"
-#include "pair.h"
+#include "console/app/line_input.h"
+#include "pairs/pair.h"
 #include "support/failing_slot_memory.h"
 #include "support/menu_model.h"
 
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.input.close();
 
   {
-    StandardInput input;
+    StandardInputText input;
     const std::int32_t len = readCapacity(input);
     model.start();
     expect(len == model.tableCapacity());

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 #include "support/failing_slot_memory.h"
 
 namespace {

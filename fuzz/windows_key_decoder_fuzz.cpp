@@ -10,8 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "console/windows/windows_key_decoder.h"
 #include "key_checks.h"
-#include "windows_key_decoder.h"
 
 namespace {
 

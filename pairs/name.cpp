@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "name.h"
+#include "pairs/name.h"
 
 #include <istream>
 #include <locale>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "name_scan.h"
+#include "pairs/name_scan.h"
 
 #include <array>
 #include <cstddef>

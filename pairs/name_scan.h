@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "pair.h"
+#include "pairs/pair.h"
 
 // The first slot, in order, whose name equals text; nullptr when none does, or when text is
 // longer than a name. Every slot's name must be zero-padded to the end of its field, as

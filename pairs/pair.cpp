@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "pair.h"
+#include "pairs/pair.h"
 
 #include <algorithm>
 #include <array>
 #include <istream>
 #include <ostream>
 
-#include "pair_format.h"
-#include "print.h"
+#include "pairs/pair_format.h"
+#include "pairs/print.h"
 
 Pair& Pair::setName(const char* text) noexcept {
   const std::size_t length = strnlen(text, maxNameLength);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "name.h"
+#include "pairs/name.h"
 
 // One name/value record. A plain aggregate: a fresh Pair holds the empty name and 0.
 struct Pair {

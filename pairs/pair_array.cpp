@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "name_scan.h"
-#include "pair_format.h"
-#include "print.h"
-#include "slot_memory.h"
+#include "pairs/name_scan.h"
+#include "pairs/pair_format.h"
+#include "pairs/print.h"
+#include "pairs/slot_memory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "pair.h"
+#include "pairs/pair.h"
 
 // The text nameByValue returns when no pair holds the value. Callers test for it by identity.
 inline constexpr char noName[] = "no";  // NOLINT(*-avoid-c-arrays): one object, compared by address

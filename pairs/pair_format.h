@@ -23,7 +23,7 @@
 #include <immintrin.h>
 #endif
 
-#include "pair.h"
+#include "pairs/pair.h"
 
 // A pair's bytes as the output form and the compact listing show them: its name, a separator, its
 // value in decimal, an ending. Inline, because the listings format millions of pairs with them

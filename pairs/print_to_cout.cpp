@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "print.h"
+#include "pairs/print.h"
 
 void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf's own shape, checked by its attribute
   std::array<char, 256> room{};

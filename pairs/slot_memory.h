@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "pair.h"
+#include "pairs/pair.h"
 
 // Where a table's slots come from. Each gives nullptr when the storage cannot be had, leaving
 // what it was given as it was. Kept apart from PairArray so that a test program can link storage

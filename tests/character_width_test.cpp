@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "character_width.h"
+#include "text/character_width.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 #include "support/case_name.h"
 
 namespace {

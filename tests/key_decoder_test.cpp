@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "key_decoder.h"
+#include "console/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 #include "support/case_name.h"
 #include "support/key_script.h"
 
@@ -285,7 +285,7 @@ TEST(KeyCodes, OnlyCharactersArePrintable) {
   for (const int code : {int{'a'}, int{' '}, int{'~'}, 0xE9, 0x20AC, 0x1F600}) {
     EXPECT_TRUE(key::isPrintable(code)) << code;
   }
-  for (const int code : {key::closed, 0, key::enter, key::escape, key::backspace, 0x85, key::up, key::f12,
+  for (const int code : {-1, 0, key::enter, key::escape, key::backspace, 0x85, key::up, key::f12,
                          key::unknownKey, key::invalidCharacter, key::alt('a'), key::rawByte(0x80),
                          key::rawByte(0xE9), key::rawByte(0xFF), key::wordLeft}) {
     EXPECT_FALSE(key::isPrintable(code)) << code;

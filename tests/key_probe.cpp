@@ -6,13 +6,19 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "console.h"
-#include "keys.h"
-#include "line_input.h"
-#include "output.h"
+#include "console/app/line_input.h"
+#include "console/console_session.h"
+#include "console/output/output.h"
+
+namespace {
+
+constexpr int closedConsole = -1;  // printed when the console cannot be read
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const ConsoleSession console;
@@ -32,8 +38,8 @@ int main(int argc, char** argv) {
       continue;
     }
     print("ready\n");
-    const int code = step == "s" ? readKeyWithoutEcho() : readKeyWithEcho();
-    print("%d\n", code);
+    const std::optional<int> code = step == "s" ? readKeyWithoutEcho() : readKeyWithEcho();
+    print("%d\n", code.value_or(closedConsole));
   }
   flushOutput();
   return 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "key_codes.h"
-#include "key_decoder.h"
+#include "console/input/key_codes.h"
+#include "console/input/key_decoder.h"
 #include "support/case_name.h"
 #include "support/first_prompt.h"
 #include "support/menu_texts.h"
@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string line(int code) { return std::to_string(code) + "\n"; }
+constexpr int closedConsole = -1;  // what key_probe prints when the console cannot be read
 
 struct KeyCase {
   const char* what;
@@ -166,7 +167,7 @@ TEST(KeyReadWithoutConsole, ReturnsTheClosedCodeAtOnce) {
   PtySession::Options options;
   options.withControllingTerminal = false;
   PtySession session({KEY_PROBE, "e", "s"}, options);
-  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::closed) + "ready\n" + line(key::closed), 5s));
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(closedConsole) + "ready\n" + line(closedConsole), 5s));
   EXPECT_EQ(session.waitForEnd(5s).code, 0);
 }
 
@@ -176,7 +177,7 @@ TEST(KeyReadWithoutConsole, HangUpEndsTheRead) {
   PtySession session({KEY_PROBE, "e"}, options);
   ASSERT_TRUE(session.waitForOutput("ready\n"));
   session.hangUp();
-  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::closed)));
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(closedConsole)));
 }
 
 // With a handler that interrupts the read, a resize must not end it.

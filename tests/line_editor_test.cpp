@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "line_editor.h"
+#include "console/input/line_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "character_width.h"
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 #include "support/case_name.h"
 #include "support/model_terminal.h"
 #include "support/shown_line.h"
 #include "support/typed_line.h"
+#include "text/character_width.h"
 
 namespace {
 

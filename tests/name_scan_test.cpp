@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "name_scan.h"
+#include "pairs/name_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 #include "support/capture.h"
 #include "support/case_name.h"
 

@@ -2,7 +2,7 @@
 // Standard output as the program writes it: both ways of writing in call order, the last row
 // shown, and the end-of-run report, with standard output pointed at pipes and at devices that
 // fail or not. Each case runs in a child process of its own, whose standard output it may spoil.
-#include "output.h"
+#include "console/output/output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

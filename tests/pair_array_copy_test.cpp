@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 #include "support/capture.h"
 #include "support/failing_slot_memory.h"
 #include "support/table_entries.h"

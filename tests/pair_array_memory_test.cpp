@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 #include "support/memory_limit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 
 #include <gtest/gtest.h>
 

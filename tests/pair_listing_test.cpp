@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 #include "support/capture.h"
 #include "support/flush_counter.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "pair.h"
+#include "pairs/pair.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "pair.h"
-#include "pair_format.h"
+#include "pairs/pair.h"
+#include "pairs/pair_format.h"
 
 #include <gtest/gtest.h>
 

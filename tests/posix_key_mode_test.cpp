@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Key mode and the line editor's keys, worked out from whatever settings the terminal had.
-#include "posix/key_mode.h"
+#include "console/posix/key_mode_settings.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>

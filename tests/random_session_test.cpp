@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 #include "support/menu_model.h"
 #include "support/pty_session.h"
 

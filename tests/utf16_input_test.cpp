@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "utf16_input.h"
+#include "text/utf16_input.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "byte_order_mark.h"
 #include "support/case_name.h"
+#include "text/byte_order_mark.h"
 
 namespace {
 

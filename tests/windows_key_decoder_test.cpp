@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The Windows console's key records to keys: one table of records, each with the keys it must
 // give, in the codes the POSIX decoder gives for the same keys.
-#include "windows_key_decoder.h"
+#include "console/windows/windows_key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 #include "support/case_name.h"
 
 namespace {

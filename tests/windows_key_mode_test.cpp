@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Windows console's key mode, worked out from whatever mode the console had.
-#include "windows/key_mode.h"
+#include "console/windows/console_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
+#include "console/windows/windows_line_editing.h"
+#include "console/windows/windows_read_error.h"
 #include "support/case_name.h"
-#include "windows_line_editing.h"
-#include "windows_read_error.h"
 
 namespace {
 

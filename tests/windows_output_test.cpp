@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "line_ends.h"
-#include "output_error.h"
+#include "console/output/output_error.h"
+#include "console/windows/line_ends.h"
+#include "console/windows/utf16_converter.h"
 #include "support/case_name.h"
-#include "utf16_converter.h"
 
 namespace {
 

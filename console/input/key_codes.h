@@ -6,8 +6,6 @@
 // code point, so the two never meet.
 namespace key {
 
-inline constexpr int closed = -1;  // the console cannot be read: none, hung up, or at its end
-
 inline constexpr int tab = 9;
 inline constexpr int enter = 13;
 inline constexpr int escape = 27;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "key_decoder.h"
+#include "console/input/key_decoder.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "key_codes.h"
+#include "console/input/key_codes.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "line_editor.h"
+#include "console/input/line_editor.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "character_width.h"
-#include "key_codes.h"
-#include "utf8.h"
+#include "console/input/key_codes.h"
+#include "text/character_width.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Lines typed on the console while it is standard input, read and edited by the program.
 #include <algorithm>
+#include <iostream>
 #include <string_view>
 
-#include "console.h"
-#include "key_codes.h"
-#include "output.h"
+#include "console/input/key_codes.h"
+#include "console/output/output.h"
+#include "console/posix/posix_session.h"
 
 namespace {
 
@@ -18,16 +19,16 @@ int columnsOf(std::string_view text) {
 
 }  // namespace
 
-void ConsoleSession::beginLineRead(const char* prompt) noexcept {
+void ConsoleSession::Platform::beginLineRead(const char* prompt) noexcept {
   linePrompt = prompt;
   lineGoesOn = false;
 }
 
-void ConsoleSession::endLineRead() noexcept { linePrompt = nullptr; }
+void ConsoleSession::Platform::endLineRead() noexcept { linePrompt = nullptr; }
 
 // Where the line starts: after the prompt when standard output shows here, else after what the
 // console itself shows of our echo on its row.
-void ConsoleSession::startLine() {
+void ConsoleSession::Platform::startLine() {
   if (resized != 0) {
     resized = 0;
     measureWidth();
@@ -45,7 +46,7 @@ void ConsoleSession::startLine() {
 }
 
 // Keys until the line ends, each echoed as the editor says.
-LineEditor::Outcome ConsoleSession::readLine() {
+LineEditor::Outcome ConsoleSession::Platform::readLine() {
   flushOutput();  // the prompt is on the screen before the wait
   if (!enterKeyMode()) {
     return LineEditor::Outcome::endOfInput;
@@ -53,16 +54,16 @@ LineEditor::Outcome ConsoleSession::readLine() {
   decoder.keepInvalidBytes(true);  // a byte that is no character is still typed text
   startLine();
   for (;;) {
-    const int key = nextKey();
-    if (key == continuedMark) {
-      showLineAgain();
+    const Next next = nextKey();
+    if (next.kind == Next::Kind::continued) {
+      showTypedLineAgain();
       continue;
     }
-    if (key == key::closed) {
+    if (next.kind == Next::Kind::closed) {
       flushEcho();
       return LineEditor::Outcome::endOfInput;
     }
-    const LineEditor::Outcome outcome = editor.take(key);
+    const LineEditor::Outcome outcome = editor.take(next.code);
     if (echoing) {
       echo(editor.echo());
     }
@@ -81,7 +82,7 @@ LineEditor::Outcome ConsoleSession::readLine() {
 // After a continue, from the start of the row: the prompt and the line as the editor redraws
 // them, or, when what is typed is not shown, the prompt alone where standard output shows here
 // too. Nothing goes to standard output.
-void ConsoleSession::showLineAgain() {
+void ConsoleSession::Platform::showTypedLineAgain() {
   write("\r", 1);
   if (echoing) {
     const std::string_view shown = editor.redraw();
@@ -90,4 +91,20 @@ void ConsoleSession::showLineAgain() {
     const std::string_view prompt(linePrompt);
     write(prompt.data(), prompt.size());
   }
+}
+
+ConsoleSession::TypedLine ConsoleSession::Platform::readTypedLine() {
+  const LineEditor::Outcome outcome = readLine();
+  if (outcome == LineEditor::Outcome::endOfInput) {
+    return {{}, false, true};
+  }
+  return {editor.line(), outcome == LineEditor::Outcome::line, false};
+}
+
+bool ConsoleSession::Platform::dropRestOfTypedLine() noexcept {
+  if (std::cin.rdbuf() != &lines) {
+    return false;
+  }
+  lines.dropRestOfLine();
+  return true;
 }

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "keys.h"
-
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -10,10 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "character_width.h"
-#include "console.h"
-#include "output.h"
-#include "utf8.h"
+#include "console/input/key_codes.h"
+#include "console/output/output.h"
+#include "console/posix/posix_session.h"
+#include "text/character_width.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ void waitUntilWritable(int console) noexcept {
 // From the look at the flags to the wait the guarded signals are held back, and the wait lets
 // them in as it begins, so that a continue is never missed until the next key. select() rather
 // than poll(), which does not work on terminal devices on macOS.
-ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
+ConsoleSession::Platform::Wait ConsoleSession::Platform::waitForByte(bool briefly) {
   flushEcho();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &guardedSet, &before);
@@ -79,15 +78,17 @@ ConsoleSession::Wait ConsoleSession::waitForByte(bool briefly) {
 // One byte per read, so that not a byte beyond the key leaves the terminal's queue: what
 // follows may be a line typed for standard input, or keys for the program started next. No wait
 // before a read while bytes are waiting: a paste is read at one system call a byte.
-int ConsoleSession::nextKey() {
+ConsoleSession::Platform::Next ConsoleSession::Platform::nextKey() {
+  constexpr Next closed{Next::Kind::closed, 0};
+  const auto keyOf = [](int code) { return Next{Next::Kind::key, code}; };
   for (;;) {
     if (const auto key = decoder.takePending()) {
-      return *key;
+      return keyOf(*key);
     }
     // Continued in the background, and read again: from the foreground this is key mode again;
     // from the background it stops the process, as a read there does.
     if (appliedMode != activeMode && !enterKeyMode()) {
-      return key::closed;
+      return closed;
     }
     if (!readsWithoutBlocking) {
       flushEcho();
@@ -96,26 +97,26 @@ int ConsoleSession::nextKey() {
     const ssize_t got = read(console, &byte, 1);
     if (got == 1) {
       if (const auto key = decoder.push(byte)) {
-        return *key;
+        return keyOf(*key);
       }
       continue;
     }
     if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      return key::closed;  // end of file, or an I/O error once the terminal has hung up
+      return closed;  // end of file, or an I/O error once the terminal has hung up
     }
     if (errno == EINTR) {
       continue;
     }
     const Wait wait = waitForByte(decoder.midKey());
     if (wait == Wait::closed) {
-      return key::closed;
+      return closed;
     }
     if (wait == Wait::continued) {
-      return continuedMark;
+      return {Next::Kind::continued, 0};
     }
     if (wait == Wait::quiet) {
       if (const auto key = decoder.timePassed(KeyDecoder::escapeDelayMs)) {
-        return *key;
+        return keyOf(*key);
       }
     }
   }
@@ -123,7 +124,7 @@ int ConsoleSession::nextKey() {
 
 // After a continue, from the start of the row, the prompt again when standard output shows it
 // here too. Nothing goes to standard output.
-void ConsoleSession::showPromptAgain() {
+void ConsoleSession::Platform::showPromptAgain() {
   if (outputIsConsole) {
     const std::string_view prompt = lastRowShown();
     write("\r", 1);
@@ -131,18 +132,23 @@ void ConsoleSession::showPromptAgain() {
   }
 }
 
-int ConsoleSession::readKey(bool withEcho) {
+std::optional<int> ConsoleSession::Platform::readKey(bool withEcho) {
   flushOutput();  // the prompt is on the screen before the wait
   if (!enterKeyMode()) {
-    return key::closed;
+    return std::nullopt;
   }
   decoder.keepInvalidBytes(false);
   lineGoesOn = false;
-  int code = nextKey();
-  while (code == continuedMark) {
+  Next next = nextKey();
+  while (next.kind == Next::Kind::continued) {
     showPromptAgain();
-    code = nextKey();
+    next = nextKey();
   }
+  if (next.kind == Next::Kind::closed) {
+    flushEcho();
+    return std::nullopt;
+  }
+  const int code = next.code;
   if (withEcho && echoing && key::isPrintable(code)) {
     const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
     echo({shown.bytes.data(), shown.length});
@@ -153,7 +159,7 @@ int ConsoleSession::readKey(bool withEcho) {
 }
 
 // Kept until the console has no byte waiting, or the read ends.
-void ConsoleSession::echo(std::string_view bytes) {
+void ConsoleSession::Platform::echo(std::string_view bytes) {
   if (bytes.size() > pendingEcho.size() - pendingEchoLength) {
     flushEcho();
   }
@@ -165,14 +171,14 @@ void ConsoleSession::echo(std::string_view bytes) {
   pendingEchoLength += bytes.size();
 }
 
-void ConsoleSession::flushEcho() {
+void ConsoleSession::Platform::flushEcho() {
   write(pendingEcho.data(), pendingEchoLength);
   pendingEchoLength = 0;
 }
 
 // Everything, retrying after interruptions, and waiting while the console's output is full; a
 // console that takes nothing more is left at that.
-void ConsoleSession::write(const char* text, std::size_t length) const noexcept {
+void ConsoleSession::Platform::write(const char* text, std::size_t length) const noexcept {
   while (length > 0) {
     const ssize_t written = ::write(console, text, length);
     if (written < 0 && errno == EINTR) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console.h"
+#include "console/posix/posix_session.h"
 
 namespace {
 
@@ -57,12 +57,10 @@ constexpr std::array namedSignals{
 
 }  // namespace
 
-std::atomic<ConsoleSession*> ConsoleSession::active{nullptr};
-static_assert(std::atomic<ConsoleSession*>::is_always_lock_free);
+std::atomic<ConsoleSession::Platform*> ConsoleSession::Platform::active{nullptr};
+static_assert(std::atomic<ConsoleSession::Platform*>::is_always_lock_free);
 
-ConsoleSession* ConsoleSession::current() noexcept { return active.load(); }
-
-void ConsoleSession::guardSignals() noexcept {
+void ConsoleSession::Platform::guardSignals() noexcept {
   sigemptyset(&guardedSet);
   guardCount = 0;
   for (const int signal : namedSignals) {
@@ -79,7 +77,7 @@ void ConsoleSession::guardSignals() noexcept {
 
 // Takes the signal into the guarded set, once, unless it was ignored at the start (it then stays
 // ignored) or is none the process may catch here.
-void ConsoleSession::guard(int signal) noexcept {
+void ConsoleSession::Platform::guard(int signal) noexcept {
   struct sigaction previous {};
   if (guardCount == guards.size() || sigismember(&guardedSet, signal) == 1 ||
       sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
@@ -89,7 +87,7 @@ void ConsoleSession::guard(int signal) noexcept {
   sigaddset(&guardedSet, signal);
 }
 
-void ConsoleSession::installHandler(int signal) const noexcept {
+void ConsoleSession::Platform::installHandler(int signal) const noexcept {
   struct sigaction action {};
   action.sa_handler = onSignal;
   action.sa_mask = guardedSet;   // while one handler runs, every other guarded signal waits
@@ -98,7 +96,7 @@ void ConsoleSession::installHandler(int signal) const noexcept {
 }
 
 // A resize only sets a flag: the next key read asks the terminal for its width.
-void ConsoleSession::followResizes() noexcept {
+void ConsoleSession::Platform::followResizes() noexcept {
   struct sigaction action {};
   action.sa_handler = onResize;
   sigemptyset(&action.sa_mask);
@@ -106,7 +104,7 @@ void ConsoleSession::followResizes() noexcept {
   followingResizes = sigaction(SIGWINCH, &action, &previousResize) == 0;
 }
 
-void ConsoleSession::restoreSignals() noexcept {
+void ConsoleSession::Platform::restoreSignals() noexcept {
   for (std::size_t i = 0; i < guardCount; ++i) {
     sigaction(guards.at(i).signal, &guards.at(i).previous, nullptr);
   }
@@ -117,8 +115,8 @@ void ConsoleSession::restoreSignals() noexcept {
   }
 }
 
-void ConsoleSession::onResize(int /*signal*/) {
-  if (ConsoleSession* const session = active.load()) {
+void ConsoleSession::Platform::onResize(int /*signal*/) {
+  if (Platform* const session = active.load()) {
     session->resized = 1;
   }
 }
@@ -130,9 +128,9 @@ void ConsoleSession::onResize(int /*signal*/) {
 // for this handler to end; key mode comes back only in the foreground (in the background the
 // terminal is the shell's, and the next read or mode change stops the process again, as the
 // shell expects); the wait for keys shows the prompt and the line again.
-void ConsoleSession::onSignal(int signal) {
+void ConsoleSession::Platform::onSignal(int signal) {
   const int savedErrno = errno;
-  ConsoleSession* const session = active.load();
+  Platform* const session = active.load();
   if (session == nullptr) {
     errno = savedErrno;
     return;

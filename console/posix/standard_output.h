@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "output_error.h"
+#include "console/output/output_error.h"
 
 // Standard output's descriptor, written with write(2).
 class OutputSink {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "console.h"
-#include "key_mode.h"
-#include "output.h"
+#include "console/output/output.h"
+#include "console/posix/key_mode_settings.h"
+#include "console/posix/posix_session.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool isDumb(const char* terminal) noexcept {
 
 }  // namespace
 
-ConsoleSession::ConsoleSession() noexcept {
+ConsoleSession::Platform::Platform(ConsoleSession& owner) noexcept : lines(owner) {
   const int opened = openConsole();
   if (opened < 0) {
     return;
@@ -76,18 +76,18 @@ ConsoleSession::ConsoleSession() noexcept {
   guardSignals();
   followResizes();
   if (inputIsConsole) {
-    standardInput = std::cin.rdbuf(&lines);
+    cinOwnBuffer = std::cin.rdbuf(&lines);
     enterKeyMode();
   }
 }
 
-ConsoleSession::~ConsoleSession() {
+ConsoleSession::Platform::~Platform() {
   if (console < 0) {
     return;
   }
   flushEcho();
-  if (standardInput != nullptr) {
-    std::cin.rdbuf(standardInput);
+  if (cinOwnBuffer != nullptr) {
+    std::cin.rdbuf(cinOwnBuffer);
   }
   switchTo(ownMode);
   restoreSignals();
@@ -98,8 +98,8 @@ ConsoleSession::~ConsoleSession() {
 
 // A run that ends by exit, as when the reader of standard output has gone, leaves the terminal
 // with its own settings too: changed as switchTo does, but with nothing more written.
-void ConsoleSession::restoreAtExit() {
-  ConsoleSession* const session = active.load();
+void ConsoleSession::Platform::restoreAtExit() {
+  Platform* const session = active.load();
   if (session == nullptr || session->appliedMode != keyMode) {
     return;
   }
@@ -113,16 +113,16 @@ void ConsoleSession::restoreAtExit() {
 }
 
 // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
-bool ConsoleSession::applySettings(Mode mode) const noexcept {
+bool ConsoleSession::Platform::applySettings(Mode mode) const noexcept {
   return tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
 }
 
-bool ConsoleSession::inForeground() const noexcept { return tcgetpgrp(console) == getpgrp(); }
+bool ConsoleSession::Platform::inForeground() const noexcept { return tcgetpgrp(console) == getpgrp(); }
 
-bool ConsoleSession::enterKeyMode() noexcept { return switchTo(keyMode); }
+bool ConsoleSession::Platform::enterKeyMode() noexcept { return switchTo(keyMode); }
 
 // Whether another process group has the terminal: the shell, or a job in the foreground.
-bool ConsoleSession::inBackground() const noexcept {
+bool ConsoleSession::Platform::inBackground() const noexcept {
   const pid_t foreground = tcgetpgrp(console);
   return foreground != -1 && foreground != getpgrp();
 }
@@ -133,7 +133,7 @@ bool ConsoleSession::inBackground() const noexcept {
 // back whichever the change left. From the background, key mode first waits, stopped as the
 // shell expects, for the foreground, whose continue applies it; the stop comes with nothing held
 // back, so that a signal meanwhile (kill %1) ends the process.
-bool ConsoleSession::switchTo(Mode mode) noexcept {
+bool ConsoleSession::Platform::switchTo(Mode mode) noexcept {
   if (console < 0) {
     return false;
   }
@@ -167,7 +167,7 @@ bool ConsoleSession::switchTo(Mode mode) noexcept {
 }
 
 // The columns of a row, or 0 when unknown or when the terminal moves no cursor (TERM=dumb).
-void ConsoleSession::measureWidth() noexcept {
+void ConsoleSession::Platform::measureWidth() noexcept {
   winsize size{};
   int columns = 0;
   if (!dumbTerminal && ioctl(console, TIOCGWINSZ, &size) == 0) {  // NOLINT(*-vararg)

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
-#include "console.h"
-#include "key_mode.h"
-#include "output.h"
-#include "windows_read_error.h"
+#include "console/output/output.h"
+#include "console/windows/console_modes.h"
+#include "console/windows/windows_read_error.h"
+#include "console/windows/windows_session.h"
 
 static_assert(consoleMode::processedInput == ENABLE_PROCESSED_INPUT);
 static_assert(consoleMode::lineInput == ENABLE_LINE_INPUT);
@@ -22,7 +21,24 @@ static_assert(windowsRead::operationAborted == ERROR_OPERATION_ABORTED);
 namespace {
 
 // The control handler's way to the session.
-std::atomic<ConsoleSession*> activeSession{nullptr};
+std::atomic<ConsoleSession::Platform*> activeSession{nullptr};
+std::atomic<ConsoleSession*> running{nullptr};
+
+// Never destroyed by the exit itself: a run that ends by exit gives the console its mode back
+// through restoreAtExit, and standard output may be gone by then.
+union PlatformStorage {
+  constexpr PlatformStorage() noexcept : none() {}
+  ~PlatformStorage() {}  // NOLINT(*-use-equals-default): a union with a member of its own destructor
+  PlatformStorage(const PlatformStorage&) = delete;
+  PlatformStorage& operator=(const PlatformStorage&) = delete;
+  PlatformStorage(PlatformStorage&&) = delete;
+  PlatformStorage& operator=(PlatformStorage&&) = delete;
+
+  char none;
+  ConsoleSession::Platform platform;
+};
+
+PlatformStorage storage;
 
 HANDLE openConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -31,16 +47,31 @@ HANDLE openConsole(const wchar_t* name) {
 
 }  // namespace
 
-ConsoleSession* ConsoleSession::current() noexcept { return activeSession.load(); }
+ConsoleSession::ConsoleSession() noexcept : platform(std::construct_at(&storage.platform, *this)) {
+  running.store(this);
+}
+
+ConsoleSession::~ConsoleSession() {
+  running.store(nullptr);
+  std::destroy_at(platform);
+}
+
+ConsoleSession* ConsoleSession::current() noexcept { return running.load(); }
+
+std::optional<int> ConsoleSession::readKey(bool withEcho) { return platform->readKey(withEcho); }
+
+void ConsoleSession::beginLineRead(const char* prompt) noexcept { platform->beginLineRead(prompt); }
+
+void ConsoleSession::endLineRead() noexcept { platform->endLineRead(); }
+
+ConsoleSession::TypedLine ConsoleSession::readTypedLine() { return platform->readTypedLine(); }
+
+bool ConsoleSession::dropRestOfTypedLine() noexcept { return platform->dropRestOfTypedLine(); }
+
+ConsoleSession::Platform* ConsoleSession::Platform::current() noexcept { return activeSession.load(); }
 
 // The console's own input and output, not standard input and output, which may be redirected.
-ConsoleSession::ConsoleSession() noexcept {
-  // A redirected standard input is read as bytes: in text mode the C library would end it at the
-  // first 0x1A, a byte that UTF-16 text holds in ordinary characters (U+4E1A is 1A 4E). A CR before
-  // a line end is a blank to every read.
-  if (_isatty(_fileno(stdin)) == 0) {
-    _setmode(_fileno(stdin), _O_BINARY);
-  }
+ConsoleSession::Platform::Platform(ConsoleSession& owner) noexcept : lines(owner) {
   const HANDLE opened = openConsole(L"CONIN$");
   if (opened == INVALID_HANDLE_VALUE) {
     return;
@@ -51,6 +82,9 @@ ConsoleSession::ConsoleSession() noexcept {
   }
   input = opened;
   output = openConsole(L"CONOUT$");
+  if (output != INVALID_HANDLE_VALUE) {
+    echoWriter.useHandle(output);
+  }
   DWORD standardMode = 0;
   inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &standardMode) != 0;
   outputIsConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &standardMode) != 0;
@@ -65,17 +99,17 @@ ConsoleSession::ConsoleSession() noexcept {
     useConsoleWidth();
   }
   if (inputIsConsole) {
-    standardInput = std::cin.rdbuf(&lines);
+    cinOwnBuffer = std::cin.rdbuf(&lines);
   }
 }
 
-ConsoleSession::~ConsoleSession() {
+ConsoleSession::Platform::~Platform() {
   if (input == INVALID_HANDLE_VALUE) {
     return;
   }
   flushOutput();  // before the lock: output to the console takes it too
-  if (standardInput != nullptr) {
-    std::cin.rdbuf(standardInput);
+  if (cinOwnBuffer != nullptr) {
+    std::cin.rdbuf(cinOwnBuffer);
   }
   SetConsoleCtrlHandler(onControlEvent, FALSE);
   {
@@ -90,6 +124,7 @@ ConsoleSession::~ConsoleSession() {
   CloseHandle(input);
   input = INVALID_HANDLE_VALUE;
   if (output != INVALID_HANDLE_VALUE) {
+    echoWriter.useHandle(nullptr);
     CloseHandle(output);
     output = INVALID_HANDLE_VALUE;
   }
@@ -99,7 +134,7 @@ ConsoleSession::~ConsoleSession() {
   }
 }
 
-void ConsoleSession::restoreOwnMode() noexcept {
+void ConsoleSession::Platform::restoreOwnMode() noexcept {
   if (inKeyMode) {
     SetConsoleMode(input, ownMode);
     inKeyMode = false;
@@ -112,7 +147,7 @@ void ConsoleSession::restoreOwnMode() noexcept {
 
 // A line longer than its row is edited across rows, which moves the cursor up by the console's
 // virtual-terminal sequences; a console without them edits a line at its end only.
-void ConsoleSession::useConsoleWidth() noexcept {
+void ConsoleSession::Platform::useConsoleWidth() noexcept {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (output == INVALID_HANDLE_VALUE || GetConsoleMode(output, &ownOutputMode) == 0 ||
       GetConsoleScreenBufferInfo(output, &screen) == 0) {
@@ -128,7 +163,7 @@ void ConsoleSession::useConsoleWidth() noexcept {
 }
 
 // The handler's default action ends the process: the main thread waits for it, doing nothing.
-void ConsoleSession::waitForTheEnd() noexcept {
+void ConsoleSession::Platform::waitForTheEnd() noexcept {
   for (;;) {
     Sleep(INFINITE);
   }
@@ -136,8 +171,8 @@ void ConsoleSession::waitForTheEnd() noexcept {
 
 // Ctrl-C, Ctrl-Break, closing the window, logging off, shutting down: the console gets its own
 // mode back, and the default handler then ends the process as it would have.
-BOOL WINAPI ConsoleSession::onControlEvent(DWORD /*event*/) {
-  ConsoleSession* const session = activeSession.load();
+BOOL WINAPI ConsoleSession::Platform::onControlEvent(DWORD /*event*/) {
+  Platform* const session = activeSession.load();
   if (session == nullptr) {
     return FALSE;
   }
@@ -151,8 +186,8 @@ BOOL WINAPI ConsoleSession::onControlEvent(DWORD /*event*/) {
 // A run that ends by exit, as when the reader of standard output has gone, leaves the console
 // with its own mode too. Held by another thread, the lock may never come free (a thread ended in
 // the middle of a write): whoever holds it is ending the process, and restores the mode itself.
-void ConsoleSession::restoreAtExit() {
-  ConsoleSession* const session = activeSession.load();
+void ConsoleSession::Platform::restoreAtExit() {
+  Platform* const session = activeSession.load();
   if (session == nullptr) {
     return;
   }
@@ -164,7 +199,7 @@ void ConsoleSession::restoreAtExit() {
   session->ending = true;
 }
 
-void ConsoleSession::beginWrite() noexcept {
+void ConsoleSession::Platform::beginWrite() noexcept {
   lock.lock();
   if (ending) {
     lock.unlock();
@@ -172,8 +207,8 @@ void ConsoleSession::beginWrite() noexcept {
   }
 }
 
-void ConsoleSession::endWrite() noexcept { lock.unlock(); }
+void ConsoleSession::Platform::endWrite() noexcept { lock.unlock(); }
 
-void ConsoleSession::beginLineRead(const char* prompt) noexcept { linePrompt = prompt; }
+void ConsoleSession::Platform::beginLineRead(const char* prompt) noexcept { linePrompt = prompt; }
 
-void ConsoleSession::endLineRead() noexcept { linePrompt = nullptr; }
+void ConsoleSession::Platform::endLineRead() noexcept { linePrompt = nullptr; }

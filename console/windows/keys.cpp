@@ -1,17 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "keys.h"
-
 #include <windows.h>
 
-#include <array>
-#include <span>
-
-#include "console.h"
-#include "line_ends.h"
-#include "output.h"
-#include "utf16_converter.h"
-#include "utf8.h"
-#include "windows_read_error.h"
+#include "console/output/output.h"
+#include "console/windows/windows_read_error.h"
+#include "console/windows/windows_session.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -35,13 +28,13 @@ KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
 // One record per read, so that a session written into the console at once is taken as the same
 // keys typed one by one; the decoder keeps what a record leaves over (a held key's further
 // presses, the first half of a surrogate pair) for the next.
-int ConsoleSession::nextKey(bool inLine) {
+std::optional<int> ConsoleSession::Platform::nextKey(bool inLine) {
   while (pending.times == 0) {
     INPUT_RECORD record{};
     DWORD read = 0;
     if (ReadConsoleInputW(input, &record, 1, &read) == 0) {
       if (!windowsRead::wasCancelled(GetLastError())) {
-        return key::closed;
+        return std::nullopt;
       }
       // Cut short by Ctrl-C or Ctrl-Break: the handler, whose thread the console starts after
       // cancelling the read, is given a moment to begin ending the process.
@@ -64,35 +57,18 @@ int ConsoleSession::nextKey(bool inLine) {
   return pending.code;
 }
 
-// On the console's own output, as UTF-16, with its line ends.
-void ConsoleSession::show(std::string_view utf8) {
-  if (output == INVALID_HANDLE_VALUE || utf8.empty()) {
-    return;
-  }
-  constexpr std::size_t piece = 1024;
-  std::array<char, 2 * piece> withLineEnds{};
-  std::array<char16_t, Utf16Converter::unitsFor(2 * piece)> units{};
-  Utf16Converter converter;
-  while (!utf8.empty()) {
-    const std::string_view part = utf8.substr(0, piece);
-    utf8.remove_prefix(part.size());
-    const std::size_t length = withCrLf(part, withLineEnds);
-    const std::size_t count = converter.convert({withLineEnds.data(), length}, units);
-    beginWrite();
-    DWORD written = 0;
-    WriteConsoleW(output, units.data(), static_cast<DWORD>(count), &written, nullptr);
-    endWrite();
-  }
-}
+// On the console's own output, through the one console writer; an echo the console refuses
+// is given up, as the terminal's own echo would be.
+void ConsoleSession::Platform::show(std::string_view utf8) { echoWriter.write(utf8); }
 
-int ConsoleSession::readKey(bool withEcho) {
+std::optional<int> ConsoleSession::Platform::readKey(bool withEcho) {
   flushOutput();  // the prompt is on the screen before the wait
   if (input == INVALID_HANDLE_VALUE || !inKeyMode) {
-    return key::closed;
+    return std::nullopt;
   }
-  const int code = nextKey(false);
-  if (withEcho && key::isPrintable(code)) {
-    const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
+  const std::optional<int> code = nextKey(false);
+  if (code && withEcho && key::isPrintable(*code)) {
+    const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(*code));
     show({shown.bytes.data(), shown.length});
   }
   return code;

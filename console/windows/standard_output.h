@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "output_error.h"
-#include "utf16_converter.h"
+#include "console/output/output_error.h"
+#include "console/windows/utf16_converter.h"
 
 // Standard output's handle. The console is given UTF-16 with the wide call, so that every
 // character shows whatever its code page; a file or a pipe gets the bytes as they are, with the

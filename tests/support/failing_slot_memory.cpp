@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "slot_memory.h"
+#include "pairs/slot_memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "key_decoder.h"
+#include "console/input/key_decoder.h"
 
 // Input for a key decoder as its tests and its fuzzer write it: bytes as the terminal sends them,
 // and pauses. Two bytes 0xFF 0xFF and a third, n, stand for n milliseconds in which nothing

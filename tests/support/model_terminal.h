@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "character_width.h"
-#include "key_codes.h"
+#include "console/input/key_codes.h"
+#include "text/character_width.h"
 
 // A terminal of a given width that understands exactly what a line editor may send: UTF-8 text,
 // BS, CR, LF (as CR LF, the terminal's output mode), and ESC [ n A, B, C and D. Like xterm it

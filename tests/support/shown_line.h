@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "character_width.h"
-#include "key_codes.h"
+#include "console/input/key_codes.h"
+#include "text/character_width.h"
 
 // A line as the editor takes and shows it, worked out apart from the editor, for its tests.
 namespace shownLine {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "pair_array.h"
+#include "pairs/pair_array.h"
 
 // A table's pairs as plain values, in slot order, for comparing tables in tests.
 using Entries = std::vector<std::pair<std::string, std::int32_t>>;

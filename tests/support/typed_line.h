@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "line_editor.h"
+#include "console/input/line_editor.h"
 #include "support/model_terminal.h"
 #include "support/shown_line.h"
 

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "console/app/line_input.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
+#include <iostream>
+#include <limits>
+
+#include "console/app/messages.h"
+#include "console/console_session.h"
+#include "console/output/output.h"
+#include "pairs/pair_array.h"
+#include "text/byte_order_mark.h"
+
+namespace {
+
+// On the console, what is left of the line typed last, which end of file may have handed over
+// without its line end: looking on for one would take the next line typed, with no prompt shown.
+void discardLine() {
+  ConsoleSession* const console = ConsoleSession::current();
+  if (console != nullptr && console->dropRestOfTypedLine()) {
+    return;
+  }
+  std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// C stdio keeps its own end-of-file flag under std::cin, which clearing the stream leaves set.
+void forgetEndOfInput() {
+  std::cin.clear();
+  std::clearerr(stdin);
+}
+
+// Around one read: the end of input that ended the last read is forgotten first.
+class LineRead {
+ public:
+  explicit LineRead(const char* prompt) noexcept : console(prompt) {
+    if (std::cin.eof()) {
+      forgetEndOfInput();
+    }
+  }
+
+ private:
+  ConsoleLineRead console;
+};
+
+// After a failed read.
+void recoverInput() {
+  const ConsoleLineRead reading("");
+  say(message::inputError);
+  const bool atEnd = std::cin.eof();
+  forgetEndOfInput();
+  if (!atEnd) {
+    discardLine();
+  }
+}
+
+}  // namespace
+
+StandardInputText::StandardInputText() noexcept {
+#if defined(_WIN32)
+  // A redirected standard input is read as bytes: in text mode the C library would end it at the
+  // first 0x1A, a byte that UTF-16 text holds in ordinary characters (U+4E1A is 1A 4E). A CR before
+  // a line end is a blank to every read.
+  if (_isatty(_fileno(stdin)) == 0) {
+    _setmode(_fileno(stdin), _O_BINARY);
+  }
+#endif
+}
+
+StandardInputText::~StandardInputText() {
+  if (decoder && std::cin.rdbuf() == &*decoder) {
+    std::cin.rdbuf(own);
+  }
+}
+
+void StandardInputText::lookAtStart() {
+  if (looked) {
+    return;
+  }
+  looked = true;
+  const TextEncoding encoding = takeByteOrderMark(std::cin);
+  if (encoding == TextEncoding::utf8) {
+    return;
+  }
+  own = std::cin.rdbuf();
+  decoder.emplace(*own, encoding == TextEncoding::utf16LittleEndian ? Utf16Input::ByteOrder::littleEndian
+                                                                    : Utf16Input::ByteOrder::bigEndian);
+  std::cin.rdbuf(&*decoder);
+}
+
+std::int32_t readCapacity(StandardInputText& input) {
+  for (;;) {
+    std::cout << message::capacityPrompt << "\n";
+    flushOutput();
+    const LineRead reading("");  // the prompt ends its own line
+    input.lookAtStart();
+    std::int32_t len = 0;
+    if (std::cin >> len) {
+      if (len >= 0 && PairArray::canHold(len)) {
+        return len;
+      }
+      say(len < 0 ? message::inputError : message::notEnoughMemory);
+      discardLine();
+    } else if (std::cin.eof()) {
+      return 0;
+    } else {
+      recoverInput();
+    }
+  }
+}
+
+bool readPair(Pair& q) {
+  {
+    const LineRead reading(pairPrompt);
+    if (std::cin >> q) {
+      return true;
+    }
+  }
+  recoverInput();
+  return false;
+}
+
+WordRead readName(NameField& name) {
+  WordRead read = WordRead::missing;
+  {
+    const LineRead reading(message::namePrompt);
+    say(message::namePrompt);
+    flushOutput();
+    read = readWord(std::cin, name);
+  }
+  if (read == WordRead::missing) {
+    recoverInput();
+  }
+  return read;
+}
+
+// By stream extraction, which checks the range, from the same buffer that every other read uses.
+bool readValue(std::int32_t& value) {
+  {
+    const LineRead reading(message::valuePrompt);
+    say(message::valuePrompt);
+    flushOutput();
+    if (std::cin >> value) {
+      return true;
+    }
+  }
+  recoverInput();
+  return false;
+}

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "console/app/command_line.h"
+#include "console/app/menu.h"
+#include "console/console_session.h"
+#include "console/output/output.h"
+
+int main(int argc, char** argv) {
+  if (const auto ended = answerArguments(argc, argv)) {
+    return finishOutput(*ended);
+  }
+  int status = 0;
+  {
+    // Ends after the menu, so that its last output, the tables' trace lines, is flushed before the
+    // console gets its own settings back.
+    const ConsoleSession console;
+    Menu menu;
+    status = menu.run();
+  }
+  return finishOutput(status);
+}

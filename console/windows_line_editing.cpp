@@ -1,9 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "windows_line_editing.h"
-
-std::optional<KeyPress> windowsEditing::lineKey(const KeyEvent& event) {
-  if (event.keyDown && event.ctrl && event.virtualKey == virtualKey::back && event.repeatCount > 0) {
-    return KeyPress{wordErase, event.repeatCount};
-  }
-  return std::nullopt;
-}
