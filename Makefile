@@ -5,15 +5,17 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The sources git knows, or in a copy without git every source under the project's folders.
 SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
              find pairs console tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
-# The Windows layer and its test tools are checked by the Windows build, which compiles them with
-# warnings as errors.
-TIDY_SOURCES = $(filter-out fuzz/% console/windows/% tests/windows/%,$(filter %.cpp,$(SOURCES)))
+# The Windows session and its test tools need windows.h: the Windows build checks them, with
+# warnings as errors. The Windows console's pure pieces are checked here with the rest.
+WINDOWS_ONLY = console/windows/console.cpp console/windows/keys.cpp console/windows/console_lines.cpp \
+               console/windows/console_writer.cpp console/windows/output_sink.cpp tests/windows/%
+TIDY_SOURCES = $(filter-out fuzz/% $(WINDOWS_ONLY),$(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 
 FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
+.PHONY: all build program run test check asan format format-check layers width-table tidy tidy-tools sources bench bench-build fuzz \
         fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install package package-windows dist clean
 
 all: build
@@ -46,10 +48,10 @@ run: program
 test: build
 	ctest --preset release -j $(JOBS)
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format and
-# lint gates, the strict POSIX compile and the pair tests without vector instructions, then each
-# fuzzer for a few seconds.
-check: asan format-check tidy bench-build posix-strict portable
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format, layer
+# and lint gates, the strict POSIX compile and the pair tests without vector instructions, then
+# each fuzzer for a few seconds.
+check: asan format-check layers tidy bench-build posix-strict portable
 	$(MAKE) fuzz FUZZ_SECONDS=5
 
 asan: build-asan/build.ninja
@@ -65,6 +67,15 @@ format: sources
 
 format-check: sources
 	clang-format --dry-run --Werror $(SOURCES)
+
+# The character widths, from Debian's unicode-data, laid out as make format-check wants them.
+width-table:
+	python3 tools/make_width_table.py > text/width_table.h
+	clang-format -i text/width_table.h
+
+# Every include runs down the layers (console/README.md), with no circle.
+layers:
+	python3 tools/check_layers.py
 
 tidy-tools:
 	@for tool in clang-tidy clang++; do \
@@ -87,6 +98,7 @@ bench-build: build-bench/build.ninja
 
 bench: bench-build
 	./build-bench/bench/pair_array_bench
+	./build-bench/bench/standard_output_bench
 
 fuzz-build: build-fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)

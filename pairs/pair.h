@@ -20,9 +20,9 @@ struct Pair {
 inline constexpr const char* pairPrompt = "oper vvoda";
 
 // Prints the prompt "oper vvoda" on standard output, then reads a name and a value from in.
-// A word that is no name (longer than 20 characters, or holding a NUL byte) fails the stream and
-// leaves the name empty; a value that is not a decimal number in range fails the stream and
-// leaves the value as it was.
+// A word that is no name (longer than 20 characters, or holding a control character: name.h)
+// fails the stream and leaves the name empty; a value that is not a decimal number in range fails the stream
+// and leaves the value as it was.
 std::istream& operator>>(std::istream& in, Pair& pair);
 
 // Writes "name = value" and a line end, and flushes.

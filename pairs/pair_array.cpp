@@ -184,11 +184,19 @@ __attribute__((target("avx2,bmi"))) char* formatFollowedPairs(char* at,
 }
 #endif
 
+// Where a listing is formatted: in static storage rather than on the stack, which it would take
+// the most of; one for both shapes, since a listing never starts while another is under way.
+std::array<char, listingPieceSize>& listingPiece() noexcept {
+  static std::array<char, listingPieceSize>
+      piece;  // NOLINT(*-member-init): only what was formatted is handed on
+  return piece;
+}
+
 // Formats every pair in shape into pieces that it hands to put; put's false stops the listing.
 // ending comes after the last pair.
 template <const PairShape& shape, typename Put>
 void listInPieces(std::span<const Pair> pairs, std::string_view ending, Put put) {
-  std::array<char, listingPieceSize> piece;  // NOLINT(*-member-init): only what was formatted is handed on
+  std::array<char, listingPieceSize>& piece = listingPiece();
   char* const first = piece.data();
   char* at = first;
   while (!pairs.empty()) {

@@ -390,3 +390,27 @@ TEST_F(MenuMemory, ACopyBeyondMemoryLeavesBothTablesAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run keeps its large state out of the stack: the session's in static storage, the listings'
+// piece there too. A whole session, with both listings, fits in 64 KiB of it.
+TEST(MenuStack, AWholeSessionRunsInSixtyFourKibibytesOfStack) {
+  if (builtWithAddressSanitizer()) {
+    GTEST_SKIP() << "AddressSanitizer's frames are larger than the program's";
+  }
+  PtySession::Options options;
+  options.stackLimit = rlim_t{64} << 10U;
+  play({PAIRTABLE},
+       {"64 KiB of stack", "2\nalpha 1\nbeta 2\nbeta\n", opening(),
+        then({command("s", "oper vvoda"),
+              command("s", "oper vvoda"),
+              command("p", "alpha = 1\n\nbeta = 2\n\n"),
+              {"c", "\n" + copyPrompt},
+              {"y", "alpha=1 beta=2 \n" + prompt},
+              {"g", "\n" + getPrompt},
+              {"n", "\nEnter name = Value = 2\n" + prompt}})},
+       options);
+}
+
+}  // namespace

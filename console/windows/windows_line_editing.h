@@ -62,8 +62,6 @@ class WindowsLineEditing {
   }
 
   [[nodiscard]] std::string_view line() const { return editor.line(); }
-  // Whether Ctrl-Z stands at the line's start, waiting for Enter.
-  [[nodiscard]] bool endOfInputMarked() const { return endMarked; }
 
  private:
   static constexpr std::string_view mark = "^Z";

@@ -40,6 +40,7 @@ class PtySession {
     std::string stdoutFile;           // a file to write standard output to, in place of the pipe
     std::vector<int> ignoredSignals;  // the program starts with these ignored, as under nohup
     std::optional<rlim_t> addressSpaceLimit;
+    std::optional<rlim_t> stackLimit;      // the main thread's stack, in bytes
     std::vector<std::string> environment;  // NAME=value settings added to the program's own
     // The terminal's settings before the program starts, as stty would change them; by default
     // those of a terminal under a UTF-8 locale (IUTF8 on).

@@ -73,6 +73,12 @@ void runShell(const std::vector<char*>& argv, const char* slavePath, int stdinFd
         _exit(123);
       }
     }
+    if (options.stackLimit) {
+      const rlimit limit{*options.stackLimit, *options.stackLimit};
+      if (setrlimit(RLIMIT_STACK, &limit) != 0) {
+        _exit(123);
+      }
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }
