@@ -50,7 +50,7 @@ LineEditor::Outcome ConsoleSession::readLine() {
   if (!enterKeyMode()) {
     return LineEditor::Outcome::endOfInput;
   }
-  decoder.keepInvalidBytes(true);  // a byte that is no character is still typed text
+  decoder.useEscapeDelay(KeyDecoder::lineEscapeDelayMs);
   startLine();
   for (;;) {
     const int key = nextKey();

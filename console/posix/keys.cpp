@@ -106,7 +106,7 @@ int ConsoleSession::nextKey() {
     if (errno == EINTR) {
       continue;
     }
-    const Wait wait = waitForByte(decoder.midKey());
+    const Wait wait = waitForByte(decoder.midKey() || decoder.awaitsLineFeed());
     if (wait == Wait::closed) {
       return key::closed;
     }
@@ -136,7 +136,7 @@ int ConsoleSession::readKey(bool withEcho) {
   if (!enterKeyMode()) {
     return key::closed;
   }
-  decoder.keepInvalidBytes(false);
+  decoder.useEscapeDelay(KeyDecoder::escapeDelayMs);
   lineGoesOn = false;
   int code = nextKey();
   while (code == continuedMark) {
@@ -147,6 +147,10 @@ int ConsoleSession::readKey(bool withEcho) {
     const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
     echo({shown.bytes.data(), shown.length});
     echoColumn += characterWidth(static_cast<char32_t>(code));  // a wide character takes two
+  } else if (withEcho && echoing && key::isRawByte(code)) {
+    const char shown = key::shownRawByte(key::rawByteOf(code), utf8Terminal);
+    echo({&shown, 1});
+    ++echoColumn;
   }
   flushEcho();
   return code;
