@@ -29,17 +29,18 @@ void give(KeyDecoder& decoder, std::optional<int> key, std::vector<int>& keys) {
   }
 }
 
-// Arbitrary bytes and pauses: only codes of the documented ranges, nothing half-read at the end,
-// and never more keys than bytes.
-void checkInvariants(std::span<const std::uint8_t> script) {
+// Arbitrary bytes and pauses, as key reads and as line reads wait for them: only codes of the
+// documented ranges or bytes kept, nothing half-read at the end, and never more keys than bytes.
+void checkInvariants(std::span<const std::uint8_t> script, int escapeDelay) {
   KeyDecoder decoder;
+  decoder.useEscapeDelay(escapeDelay);
   std::size_t keys = 0;
   const auto take = [&](int key) {
-    expect(documented(key));
+    expect(documented(key) || key::isRawByte(key));
     ++keys;
   };
   const std::size_t pushed = keyScript::play(decoder, script, take);
-  keyScript::play(decoder, keyScript::quiet, take);
+  keyScript::play(decoder, keyScript::longQuiet, take);
   expect(!decoder.midKey());
   expect(keys <= pushed);  // every key is made of at least one byte
 }
@@ -74,7 +75,7 @@ struct Expected {
   enum class Kind : std::uint8_t {
     exactly,         // code
     namedOrUnknown,  // one key of a sequence whose key the check does not name
-    invalidBytes,    // one key or more, each key::invalidCharacter
+    invalidBytes,    // one key or more, each a byte kept
   };
   Kind kind = Kind::exactly;
   int code = 0;
@@ -325,10 +326,10 @@ bool matches(const std::vector<int>& keys, const std::vector<Expected>& expected
         }
         break;
       case Expected::Kind::invalidBytes:
-        if (at == keys.size() || keys[at] != key::invalidCharacter) {
+        if (at == keys.size() || !key::isRawByte(keys[at])) {
           return false;
         }
-        while (at < keys.size() && keys[at] == key::invalidCharacter) {
+        while (at < keys.size() && key::isRawByte(keys[at])) {
           ++at;
         }
         break;
@@ -365,7 +366,8 @@ void checkSentKeys(std::span<const std::uint8_t> data) {
 // of keys to send.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
-  checkInvariants(input);
+  checkInvariants(input, KeyDecoder::escapeDelayMs);
+  checkInvariants(input, KeyDecoder::lineEscapeDelayMs);
   checkShortPausesChangeNothing(input);
   checkSentKeys(input);
   return 0;

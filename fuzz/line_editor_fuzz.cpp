@@ -28,8 +28,6 @@ namespace {
 // word erase, history, Enter and end of file.
 class EndOfLineEditor {
  public:
-  explicit EndOfLineEditor(bool utf8) : decodesUtf8(utf8) {}
-
   LineEditor::Outcome take(int key) {
     if (finished) {
       finished = false;
@@ -104,7 +102,7 @@ class EndOfLineEditor {
 
   // The last character, with the marks after it.
   [[nodiscard]] std::size_t lastCharacter() const {
-    const std::vector<shownLine::Character> all = shownLine::characters(line, decodesUtf8);
+    const std::vector<shownLine::Character> all = shownLine::characters(line);
     std::size_t i = all.size() - 1;
     while (i > 0 && all.at(i).columns == 0) {
       --i;
@@ -133,7 +131,6 @@ class EndOfLineEditor {
     }
   }
 
-  bool decodesUtf8;
   bool finished = false;
   std::vector<std::string> history;
   std::size_t browsing = 0;
@@ -163,14 +160,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       width == 0 || width > 4 ? prompts.at((data[0] >> 3U) % prompts.size()) : prompts[0];
 
   KeyDecoder decoder;
-  decoder.useUtf8(utf8);
-  decoder.keepInvalidBytes(true);
+  decoder.useEscapeDelay(KeyDecoder::lineEscapeDelayMs);
   TypedLine typing(width, prompt, utf8);
-  EndOfLineEditor model(utf8);
+  // The same keys on a terminal set the other way: the same line, and until a byte is kept that
+  // forms no character, the same echo, as valid UTF-8 is taken alike either way.
+  TypedLine otherSetting(width, prompt, !utf8);
+  bool keptAByte = false;
+  EndOfLineEditor model;
   const auto take = [&](int key) {
     const LineEditor::Outcome outcome = typing.take(key);
     const std::string_view line = typing.editor.line();
     expect(holdsNoControlByte(line) && line.size() <= LineEditor::room);
+    keptAByte = keptAByte || key::isRawByte(key);
+    expect(otherSetting.take(key) == outcome && otherSetting.editor.line() == line);
+    expect(keptAByte || otherSetting.editor.echo() == typing.editor.echo());
     if (width == 0) {
       expect(model.take(key) == outcome && model.line == line);
     }
@@ -182,14 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case LineEditor::Outcome::line:
         expect(typing.editor.echo().ends_with('\n') && typing.mismatchAfterLine().empty());
         typing.startLine(prompt);
+        otherSetting.startLine(prompt);
         break;
       case LineEditor::Outcome::text:
         expect(!line.empty() && typing.mismatch().empty());
         typing.newRow();
+        otherSetting.newRow();
         break;
     }
   };
   keyScript::play(decoder, std::span(data + 1, size - 1), take);
-  keyScript::play(decoder, keyScript::quiet, take);
+  keyScript::play(decoder, keyScript::longQuiet, take);
   return 0;
 }

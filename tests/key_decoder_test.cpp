@@ -23,14 +23,13 @@ std::string pause(int milliseconds) {
 const std::string quiet = pause(KeyDecoder::escapeDelayMs);
 
 // Feeds the bytes and pauses, then waits out the delay, and gives every key in order.
-std::vector<int> decode(const std::string& input, bool utf8 = true, bool keepBytes = false) {
+std::vector<int> decode(const std::string& input, int escapeDelay = KeyDecoder::escapeDelayMs) {
   KeyDecoder decoder;
-  decoder.useUtf8(utf8);
-  decoder.keepInvalidBytes(keepBytes);
+  decoder.useEscapeDelay(escapeDelay);
   std::vector<int> keys;
   const auto take = [&](int key) { keys.push_back(key); };
   keyScript::play(decoder, input, take);
-  keyScript::play(decoder, keyScript::quiet, take);
+  keyScript::play(decoder, keyScript::longQuiet, take);
   EXPECT_FALSE(decoder.midKey());
   return keys;
 }
@@ -134,26 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"two-byte", "\xC3\xA9", {0xE9}}, Case{"three-byte", "\xE2\x82\xAC", {0x20AC}},
         Case{"four-byte", "\xF0\x9F\x98\x80", {0x1F600}},
         Case{"highest", "\xF4\x8F\xBF\xBF", {key::lastCodePoint}},
-        Case{"lone continuation", "\x80", {key::invalidCharacter}},
-        Case{"overlong two-byte", "\xC0\xAF", {key::invalidCharacter, key::invalidCharacter}},
+        Case{"lone continuation", "\x80", {key::rawByte(0x80)}},
+        Case{"overlong two-byte", "\xC0\xAF", {key::rawByte(0xC0), key::rawByte(0xAF)}},
         Case{"overlong three-byte",
              "\xE0\x80\xAF",
-             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
-        Case{"surrogate",
-             "\xED\xA0\x80",
-             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
+             {key::rawByte(0xE0), key::rawByte(0x80), key::rawByte(0xAF)}},
+        Case{"surrogate", "\xED\xA0\x80", {key::rawByte(0xED), key::rawByte(0xA0), key::rawByte(0x80)}},
         Case{"beyond U+10FFFF",
              "\xF4\x90\x80\x80",
-             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
-        Case{"invalid lead bytes", "\xF5\xFF", {key::invalidCharacter, key::invalidCharacter}},
+             {key::rawByte(0xF4), key::rawByte(0x90), key::rawByte(0x80), key::rawByte(0x80)}},
+        Case{"invalid lead bytes", "\xF5\xFF", {key::rawByte(0xF5), key::rawByte(0xFF)}},
         Case{"invalid lead byte before continuations",
              "\xF5\x80\x80\x80",
-             {key::invalidCharacter, key::invalidCharacter, key::invalidCharacter, key::invalidCharacter}},
-        Case{"truncated then ascii", "\xE2\x82z", {key::invalidCharacter, 'z'}},
-        Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::invalidCharacter, 'z'}},
-        Case{"truncated then escape", "\xC3" + esc + "[A", {key::invalidCharacter, key::up}},
-        Case{"truncated then a new character", "\xC3\xC3\xA9", {key::invalidCharacter, 0xE9}},
-        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::invalidCharacter}},
+             {key::rawByte(0xF5), key::rawByte(0x80), key::rawByte(0x80), key::rawByte(0x80)}},
+        Case{"truncated then ascii", "\xE2\x82z", {key::rawByte(0xE2), key::rawByte(0x82), 'z'}},
+        Case{"truncated then quiet", "\xE2\x82" + quiet + "z", {key::rawByte(0xE2), key::rawByte(0x82), 'z'}},
+        Case{"truncated then escape", "\xC3" + esc + "[A", {key::rawByte(0xC3), key::up}},
+        Case{"truncated then a new character", "\xC3\xC3\xA9", {key::rawByte(0xC3), 0xE9}},
+        Case{"escape then invalid byte", esc + "\x80", {key::escape, key::rawByte(0x80)}},
         // Ctrl or Alt with Left and Right, by a word; Shift alone is no such key.
         Case{"ctrl-left and ctrl-right",
              esc + "[1;5D" + esc + "[1;5C" + esc + "[1;3D" + esc + "[1;7C",
@@ -163,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rxvt ctrl-left and ctrl-right", esc + "Od" + esc + "Oc", {key::wordLeft, key::wordRight}},
         // Pastes.
         Case{"cr lf is one enter", "a\r\nb\r\n", {'a', key::enter, 'b', key::enter}},
-        Case{"cr lf apart is still one enter", "\r" + quiet + "\n", {key::enter}},
+        Case{"cr lf in one burst", "\r" + pause(KeyDecoder::escapeDelayMs - 1) + "\n", {key::enter}},
+        Case{"an lf after the delay is a key of its own", "\r" + quiet + "\n", {key::enter, 10}},
+        Case{"an lf long after a cr", "\r" + pause(255) + pause(245) + "\n", {key::enter, 10}},
         Case{"cr cr lf", "\r\r\n", {key::enter, key::enter}},
         Case{"lf cr is two keys", "\n\r", {10, key::enter}},
         Case{"lf after a cr and a letter", "\ra\n", {key::enter, 'a', 10}},
@@ -178,83 +177,51 @@ INSTANTIATE_TEST_SUITE_P(
              {key::unknownKey, key::unknownKey, key::unknownKey}}),
     CaseName());
 
-// The two settings of line reads: a terminal that is not UTF-8, and bytes kept rather than lost.
-struct ModeCase {
-  const char* what;
-  bool utf8;
-  bool keepBytes;
-  std::string bytes;
-  std::vector<int> keys;
-};
+// Bytes that are no part of valid UTF-8, as a Latin-1 keyboard or a broken character sends
+// them: each a key of its own, kept as it came.
+INSTANTIATE_TEST_SUITE_P(
+    KeptBytes, KeyDecoding,
+    testing::Values(
+        Case{"a latin-1 letter", "caf\xE9", {'c', 'a', 'f', key::rawByte(0xE9)}},
+        Case{"latin-1 bytes one by one",
+             "\xE9\xE9\x85",
+             {key::rawByte(0xE9), key::rawByte(0xE9), key::rawByte(0x85)}},
+        Case{"escape then a latin-1 letter", esc + "\xE9", {key::escape, key::rawByte(0xE9)}},
+        Case{"a cut-off character at a pause",
+             "\xF0\x9F\x98" + quiet,
+             {key::rawByte(0xF0), key::rawByte(0x9F), key::rawByte(0x98)}},
+        Case{"a cut-off character before a new one",
+             "\xE2\x82\xC3\xA9",
+             {key::rawByte(0xE2), key::rawByte(0x82), 0xE9}},
+        Case{"a lead byte whose continuation comes late",
+             "\xC3" + quiet + "\xA9",
+             {key::rawByte(0xC3), key::rawByte(0xA9)}},
+        Case{"escape then a cut-off character", esc + "\xC3z", {key::escape, key::rawByte(0xC3), 'z'}},
+        Case{"escape then a cut-off character at a pause",
+             esc + "\xE2\x82" + quiet,
+             {key::escape, key::rawByte(0xE2), key::rawByte(0x82)}}),
+    CaseName());
 
-void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
+// In a line a lone Escape waits longer for the rest of its sequence; nothing else does.
+class LineKeyDecoding : public testing::TestWithParam<Case> {};
 
-class KeyDecodingModes : public testing::TestWithParam<ModeCase> {};
-
-TEST_P(KeyDecodingModes, GiveEveryByteItsKey) {
-  const ModeCase& c = GetParam();
-  EXPECT_EQ(decode(c.bytes, c.utf8, c.keepBytes), c.keys);
+TEST_P(LineKeyDecoding, GivesOneCodePerKey) {
+  const Case& c = GetParam();
+  EXPECT_EQ(decode(c.bytes, KeyDecoder::lineEscapeDelayMs), c.keys) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, KeyDecodingModes,
+    Table, LineKeyDecoding,
     testing::Values(
-        ModeCase{"latin-1 letters are their code points", false, false, "caf\xE9", {'c', 'a', 'f', 0xE9}},
-        ModeCase{"latin-1 reads utf-8 bytes one by one", false, false, "\xC3\xA9", {0xC3, 0xA9}},
-        ModeCase{"latin-1 alt with a letter", false, false, esc + "\xE9", {key::alt(0xE9)}},
-        ModeCase{"latin-1 keeps its bytes raw",
-                 false,
-                 true,
-                 "\xC3\xA9\x85",
-                 {key::rawByte(0xC3), key::rawByte(0xA9), key::rawByte(0x85)}},
-        ModeCase{
-            "latin-1 escape then a byte kept", false, true, esc + "\xE9", {key::escape, key::rawByte(0xE9)}},
-        ModeCase{"latin-1 keys stay keys", false, true, esc + "[A\r\n", {key::up, key::enter}},
-        ModeCase{"a lone byte kept", true, true, "caf\xE9", {'c', 'a', 'f', key::rawByte(0xE9)}},
-        ModeCase{
-            "valid utf-8 is its character still", true, true, "\xC3\xA9\xF0\x9F\x98\x80", {0xE9, 0x1F600}},
-        ModeCase{"a cut-off character keeps each byte",
-                 true,
-                 true,
-                 "\xE2\x82z",
-                 {key::rawByte(0xE2), key::rawByte(0x82), 'z'}},
-        ModeCase{"a cut-off character at a pause",
-                 true,
-                 true,
-                 "\xF0\x9F\x98" + quiet,
-                 {key::rawByte(0xF0), key::rawByte(0x9F), key::rawByte(0x98)}},
-        ModeCase{"a cut-off character before a new one",
-                 true,
-                 true,
-                 "\xE2\x82\xC3\xA9",
-                 {key::rawByte(0xE2), key::rawByte(0x82), 0xE9}},
-        ModeCase{"a cut-off character before a sequence",
-                 true,
-                 true,
-                 "\xC3" + esc + "[D",
-                 {key::rawByte(0xC3), key::left}},
-        ModeCase{"overlong and surrogate forms byte by byte",
-                 true,
-                 true,
-                 "\xC0\xAF\xED\xA0\x80",
-                 {key::rawByte(0xC0), key::rawByte(0xAF), key::rawByte(0xED), key::rawByte(0xA0),
-                  key::rawByte(0x80)}},
-        ModeCase{"escape then a byte that begins nothing",
-                 true,
-                 true,
-                 esc + "\x80",
-                 {key::escape, key::rawByte(0x80)}},
-        ModeCase{"escape then a cut-off character",
-                 true,
-                 true,
-                 esc + "\xC3z",
-                 {key::escape, key::rawByte(0xC3), 'z'}},
-        ModeCase{"escape then a cut-off character at a pause",
-                 true,
-                 true,
-                 esc + "\xE2\x82" + quiet,
-                 {key::escape, key::rawByte(0xE2), key::rawByte(0x82)}},
-        ModeCase{"alt with a whole character", true, true, esc + "\xC3\xA9", {key::alt(0xE9)}}),
+        Case{"a sequence split after its escape", esc + pause(200) + "[D", {key::left}},
+        Case{"just inside the wait", esc + pause(255) + pause(244) + "[D", {key::left}},
+        Case{"past the wait", esc + pause(255) + pause(245) + "[D", {key::escape, '[', 'D'}},
+        Case{"alt with a letter", esc + pause(100) + "b", {key::alt('b')}},
+        Case{"a sequence split later keeps the short delay", esc + "[" + quiet + "D", {key::alt('['), 'D'}},
+        Case{"a cut-off character keeps the short delay",
+             "\xC3" + quiet + "\xA9",
+             {key::rawByte(0xC3), key::rawByte(0xA9)}},
+        Case{"an lf keeps the short delay", "\r" + quiet + "\n", {key::enter, 10}}),
     CaseName());
 
 TEST(KeyDecoder, WaitsForTheRestOfAKey) {

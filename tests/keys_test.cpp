@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"euro sign", "\xE2\x82\xAC", 0x20AC, "\xE2\x82\xAC"},
                     KeyCase{"first three-byte character", "\xE0\xA0\x80", 0x800, "\xE0\xA0\x80"},
                     KeyCase{"four-byte character", "\xF0\x9F\x98\x80", 0x1F600, "\xF0\x9F\x98\x80"},
-                    KeyCase{"invalid utf-8", "\xFF", key::invalidCharacter, ""},
+                    KeyCase{"invalid utf-8", "\xFF", key::rawByte(0xFF), "?"},
                     // Flow control is off in key mode: these are keys, and the output never freezes.
                     KeyCase{"ctrl-s", "\x13", 0x13, ""}, KeyCase{"ctrl-q", "\x11", 0x11, ""},
                     // So are the terminal's own extensions (the BSDs' and macOS's line-next,
@@ -105,9 +105,9 @@ TEST(KeyReadTiming, AKeyLeftPendingIsReadNext) {
   ASSERT_TRUE(session.waitForOutput("ready\n"));
   ASSERT_TRUE(session.waitForKeyMode());
   session.sendKeys("\xC3k");  // a lead byte, then a letter that cannot continue it
-  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::invalidCharacter) + "ready\n" + line('k')));
+  EXPECT_TRUE(session.waitForOutput("ready\n" + line(key::rawByte(0xC3)) + "ready\n" + line('k')));
   EXPECT_EQ(session.waitForEnd().code, 0);
-  EXPECT_EQ(session.terminalOutput(), "k");
+  EXPECT_EQ(session.terminalOutput(), "?k");
 }
 
 TEST(KeyReadSilently, EchoesNothing) {

@@ -51,7 +51,7 @@ std::vector<KeyChoice> otherKeys() {
       {"\x1B[D", key::left},         {"\x1BOP", key::f1},           {"\x1B[15~", key::function(5)},
       {"\x1B[24~", key::f12},        {"\x1B[3~", key::del},         {"\x1B[5~", key::pageUp},
       {"\x1B[99~", key::unknownKey}, {"\x1Bx", key::alt('x')},      {"\xC3\xA9", 0xE9},
-      {"\xE2\x82\xAC", 0x20AC},      {"\xF0\x9F\x98\x80", 0x1F600}, {"\xFF", key::invalidCharacter}};
+      {"\xE2\x82\xAC", 0x20AC},      {"\xF0\x9F\x98\x80", 0x1F600}, {"\xFF", key::rawByte(0xFF)}};
   // Each special key weighs as much as several plain ones, so that they come up often.
   for (int i = 0; i < 4; ++i) {
     keys.insert(keys.end(), special.begin(), special.end());
@@ -320,8 +320,14 @@ std::uint64_t firstSeed(const Block& block) {
          (static_cast<std::uint64_t>(block.index) * sessionsPerTerminalBlock);
 }
 
-// What the echo of a key shows on the terminal: its own bytes, when it has a character to show.
-std::string echoOf(const KeyChoice& key) { return key::isPrintable(key.code) ? key.bytes : ""; }
+// What the echo of a key shows on the terminal (one set for UTF-8): its own bytes, when it has a
+// character to show, and a question mark for a byte that is none.
+std::string echoOf(const KeyChoice& key) {
+  if (key::isRawByte(key.code)) {
+    return "?";
+  }
+  return key::isPrintable(key.code) ? key.bytes : "";
+}
 
 struct FatalSignal {
   int signal;

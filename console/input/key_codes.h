@@ -35,12 +35,18 @@ inline constexpr int invalidCharacter =
     specialBase + 0x41;  // bytes or a lone UTF-16 half that form no character
 
 // A byte from 0x80 on that forms no character, kept as it came (line reads keep such bytes, as
-// the terminal's own line mode does). Never printable: key reads do not echo it.
+// the terminal's own line mode does). Never printable: its echo is shownRawByte's.
 inline constexpr int rawByteBase = specialBase + 0x100;
 constexpr int rawByte(int byte) { return rawByteBase + byte; }
 constexpr bool isRawByte(int code) { return code >= rawByteBase + 0x80 && code <= rawByteBase + 0xFF; }
 // The byte a raw-byte key stands for.
 constexpr unsigned char rawByteOf(int code) { return static_cast<unsigned char>(code - rawByteBase); }
+// What echoes a kept byte: itself on a terminal not set for UTF-8 when it is one of Latin-1's
+// letters and signs, else a question mark, so that no C1 control (0x80 to 0x9F) ever reaches
+// the terminal.
+constexpr char shownRawByte(unsigned char byte, bool utf8Terminal) {
+  return !utf8Terminal && byte >= 0xA0 ? static_cast<char>(byte) : '?';
+}
 
 // Alt with a key: Escape followed by that key's character.
 inline constexpr int altBase = 0x200000;

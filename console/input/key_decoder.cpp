@@ -100,8 +100,12 @@ std::optional<int> KeyDecoder::push(std::uint8_t byte) {
 }
 
 std::optional<int> KeyDecoder::timePassed(int milliseconds) {
-  waitedMs = std::clamp(milliseconds, 0, escapeDelayMs - waitedMs) + waitedMs;
-  return waitedMs < escapeDelayMs ? std::nullopt : quiet();
+  const int longest = std::max(escapeWaitMs, escapeDelayMs);
+  waitedMs = std::clamp(milliseconds, 0, longest - waitedMs) + waitedMs;
+  if (waitedMs >= escapeDelayMs) {
+    afterCarriageReturn = false;  // an LF this late is a key of its own
+  }
+  return waitedMs < delayMs() ? std::nullopt : quiet();
 }
 
 std::optional<int> KeyDecoder::quiet() {
@@ -117,9 +121,6 @@ std::optional<int> KeyDecoder::quiet() {
     case State::linuxFunction:
       return finish(key::unknownKey);
     case State::utf8:
-      if (!keepBytes) {
-        return finish(key::invalidCharacter);
-      }
       state = State::ground;
       if (alt) {
         addPending(key::escape);
@@ -149,10 +150,6 @@ void KeyDecoder::addPending(std::optional<int> key) {
   }
 }
 
-int KeyDecoder::strayByte(std::uint8_t byte) const {
-  return keepBytes ? key::rawByte(byte) : key::invalidCharacter;
-}
-
 std::optional<int> KeyDecoder::finish(int code) {
   state = State::ground;
   return code;
@@ -173,9 +170,6 @@ std::optional<int> KeyDecoder::fromGround(std::uint8_t byte) {
     afterCarriageReturn = byte == carriageReturn;
     return byte;
   }
-  if (!utf8) {
-    return keepBytes ? key::rawByte(byte) : byte;
-  }
   return startUtf8(byte, false);
 }
 
@@ -195,13 +189,6 @@ std::optional<int> KeyDecoder::inEscape(std::uint8_t byte) {
     return breakOff(byte);
   }
   if (byte < 0x80) {
-    return finish(key::alt(byte));
-  }
-  if (!utf8) {
-    if (keepBytes) {
-      addPending(key::rawByte(byte));
-      return finish(key::escape);
-    }
     return finish(key::alt(byte));
   }
   const std::optional<int> invalid = startUtf8(byte, true);
@@ -323,7 +310,7 @@ std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
     lowest = lead == 0xF0 ? 0x90 : 0x80;
     highest = lead == 0xF4 ? 0x8F : 0xBF;
   } else {
-    return finish(strayByte(lead));
+    return finish(key::rawByte(lead));
   }
   alt = withAlt;
   state = State::utf8;

@@ -12,24 +12,31 @@
 //
 // Plain bytes, whole UTF-8 characters, CSI (ESC [ ... final) and SS3 (ESC O x) sequences and
 // Alt+key (ESC then a character) each give one key. Escape alone is only known once nothing
-// follows it for escapeDelayMs. A byte that cannot continue the sequence in progress ends that
-// sequence as one key and starts the next, never losing a byte.
+// follows it for the Escape wait. A byte that cannot continue the sequence in progress ends that
+// sequence and starts the next, never losing a byte.
 //
-// Pastes: an LF right after a CR belongs to that line end and gives no key of its own, and the
-// bracketed-paste marks ESC [ 200 ~ and ESC [ 201 ~ give none at all.
+// Valid UTF-8 is one character whatever the terminal's settings claim: every keyboard sends it,
+// whether or not the terminal was told. A byte that is no part of valid UTF-8 (a Latin-1 letter,
+// a lead byte left without its continuation) is a key::rawByte of its own, so that nothing typed
+// is lost and one such byte is one key.
+//
+// Pastes: an LF that comes with the CR before it (within escapeDelayMs) belongs to that line end
+// and gives no key of its own, and the bracketed-paste marks ESC [ 200 ~ and ESC [ 201 ~ give
+// none at all.
 class KeyDecoder {
  public:
-  // Whether the terminal sends UTF-8 (on, the default). Off, each byte from 0x80 is a character
-  // by itself, as Latin-1 has it.
-  void useUtf8(bool on) { utf8 = on; }
-  // On (for line reads), each byte that is no part of a character comes out as key::rawByte,
-  // one key per byte, so that nothing typed is lost; with UTF-8 off that is every byte from
-  // 0x80. Off (the default, for key reads), such bytes give key::invalidCharacter.
-  void keepInvalidBytes(bool on) { keepBytes = on; }
-
   // How long a key's bytes may be apart. Past it, an Escape is the Escape key itself. Long
   // enough for a sequence sent over a slow link, short enough not to be felt.
   static constexpr int escapeDelayMs = 50;
+  // How long a lone Escape waits for the rest of its sequence in a line, where the Escape key
+  // itself does nothing and so loses nothing by the wait: as long as a slow link may take.
+  static constexpr int lineEscapeDelayMs = 500;
+
+  // How long a lone Escape waits before it is the Escape key: escapeDelayMs (the default, for
+  // key reads) or lineEscapeDelayMs (for line reads). Every other key's bytes keep escapeDelayMs.
+  void useEscapeDelay(int milliseconds) {
+    escapeWaitMs = milliseconds < escapeDelayMs ? escapeDelayMs : milliseconds;
+  }
 
   // Takes the next byte; gives a key if this byte completes one.
   std::optional<int> push(std::uint8_t byte);
@@ -41,6 +48,9 @@ class KeyDecoder {
   std::optional<int> takePending();
   // Whether a key has begun and awaits more bytes.
   [[nodiscard]] bool midKey() const { return state != State::ground; }
+  // Whether the last key was a CR's Enter and an LF may still come with it: the reader's wait
+  // should then be as brief as in the middle of a key, so that the time it takes is told.
+  [[nodiscard]] bool awaitsLineFeed() const { return afterCarriageReturn; }
 
  private:
   enum class State : std::uint8_t { ground, escape, csi, linuxFunction, ss3, utf8 };
@@ -60,15 +70,14 @@ class KeyDecoder {
   std::optional<int> finish(int code);
   [[nodiscard]] int csiKey(std::uint8_t final) const;
   [[nodiscard]] bool isPasteMark(std::uint8_t final) const;
-  // The key of a byte that forms no character.
-  [[nodiscard]] int strayByte(std::uint8_t byte) const;
+  // How long the key in progress may wait for its next byte.
+  [[nodiscard]] int delayMs() const { return state == State::escape ? escapeWaitMs : escapeDelayMs; }
   void addPending(std::optional<int> key);
 
-  bool utf8 = true;
-  bool keepBytes = false;
   State state = State::ground;
+  int escapeWaitMs = escapeDelayMs;
   bool afterCarriageReturn = false;  // the last byte was a CR that gave the Enter key
-  int waitedMs = 0;                  // since the last byte, held at the delay
+  int waitedMs = 0;                  // since the last byte, held at the longest delay
 
   // Keys completed beyond the one handed out, oldest first: at most an Escape, the bytes of a
   // cut-off character and the key of the byte that cut it off.

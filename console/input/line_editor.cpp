@@ -67,10 +67,7 @@ std::size_t characterLength(std::string_view bytes, char32_t& point) {
 
 }  // namespace
 
-void LineEditor::useUtf8(bool on) {
-  utf8 = on;
-  measure();
-}
+void LineEditor::useUtf8(bool on) { utf8 = on; }
 
 void LineEditor::useWidth(int columns) {
   width = columns >= 2 ? std::min(static_cast<std::size_t>(columns), widestRow) : 0;
@@ -527,7 +524,7 @@ void LineEditor::measure(std::size_t changed) {
   }
   while (i < length) {
     char32_t point = 0;
-    const std::size_t taken = utf8 ? characterLength({text.data() + i, length - i}, point) : 0;
+    const std::size_t taken = characterLength({text.data() + i, length - i}, point);
     if (taken == 0) {
       widths.at(i++) = 1;
       continue;
@@ -558,8 +555,8 @@ void LineEditor::showFrom(std::size_t position, Place oldEnd) {
   moveCursor(placeOf(at), at);
 }
 
-// A character and the marks after it. A byte kept that forms no character shows as a question
-// mark, save that a Latin-1 terminal shows its letters and signs.
+// A character and the marks after it. A byte kept that forms no character shows as
+// shownRawByte has it.
 void LineEditor::showCharacter(std::size_t position) {
   const std::size_t next = characterAfter(position);
   for (std::size_t i = position; i < next;) {
@@ -581,7 +578,7 @@ void LineEditor::showCharacter(std::size_t position) {
     }
     const auto lead = static_cast<unsigned char>(text.at(i));
     if (end == i + 1 && lead >= 0x80) {
-      showByte(!utf8 && lead >= 0xA0 ? static_cast<char>(lead) : '?');
+      showByte(key::shownRawByte(lead, utf8));
     } else {
       char32_t point = 0;
       if (i == 0 && characterLength({text.data(), end}, point) > 0 && characterWidth(point) == 0) {

@@ -46,8 +46,8 @@ class LineEditor {
   };
 
   void useKeys(const EditingKeys& keys) { editing = keys; }
-  // Whether the terminal shows UTF-8 (on, the default). Off, each byte is a character of one
-  // column, as Latin-1 has it.
+  // Whether the terminal is set for UTF-8 (on, the default). The line is UTF-8 either way, as
+  // keyboards send it; off, a kept byte that is a Latin-1 letter or sign is shown as itself.
   void useUtf8(bool on);
   // The terminal's width in columns; 0 where it is unknown or the terminal cannot move its
   // cursor: editing at the end of the line only.

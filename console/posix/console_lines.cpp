@@ -51,7 +51,7 @@ LineEditor::Outcome ConsoleSession::Platform::readLine() {
   if (!enterKeyMode()) {
     return LineEditor::Outcome::endOfInput;
   }
-  decoder.keepInvalidBytes(true);  // a byte that is no character is still typed text
+  decoder.useEscapeDelay(KeyDecoder::lineEscapeDelayMs);
   startLine();
   for (;;) {
     const Next next = nextKey();

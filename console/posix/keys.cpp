@@ -107,7 +107,7 @@ ConsoleSession::Platform::Next ConsoleSession::Platform::nextKey() {
     if (errno == EINTR) {
       continue;
     }
-    const Wait wait = waitForByte(decoder.midKey());
+    const Wait wait = waitForByte(decoder.midKey() || decoder.awaitsLineFeed());
     if (wait == Wait::closed) {
       return closed;
     }
@@ -137,7 +137,7 @@ std::optional<int> ConsoleSession::Platform::readKey(bool withEcho) {
   if (!enterKeyMode()) {
     return std::nullopt;
   }
-  decoder.keepInvalidBytes(false);
+  decoder.useEscapeDelay(KeyDecoder::escapeDelayMs);
   lineGoesOn = false;
   Next next = nextKey();
   while (next.kind == Next::Kind::continued) {
@@ -153,6 +153,10 @@ std::optional<int> ConsoleSession::Platform::readKey(bool withEcho) {
     const Utf8Bytes shown = encodeUtf8(static_cast<char32_t>(code));
     echo({shown.bytes.data(), shown.length});
     echoColumn += characterWidth(static_cast<char32_t>(code));  // a wide character takes two
+  } else if (withEcho && echoing && key::isRawByte(code)) {
+    const char shown = key::shownRawByte(key::rawByteOf(code), utf8Terminal);
+    echo({&shown, 1});
+    ++echoColumn;
   }
   flushEcho();
   return code;

@@ -86,6 +86,7 @@ class ConsoleSession::Platform {
   bool readsWithoutBlocking = false;  // the console's reads return at once when it has no byte
   bool echoing = true;                // the user's settings show what is typed
   bool dumbTerminal = false;          // TERM=dumb: no width, only end-of-line editing
+  bool utf8Terminal = true;           // IUTF8: the terminal shows no byte as Latin-1
   termios ownSettings{};              // the terminal's, as the session found them
   termios keySettings{};
   // The mode the program wants, and the settings the terminal has: after a continue in the

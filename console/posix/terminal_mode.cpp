@@ -64,7 +64,7 @@ ConsoleSession::Platform::Platform(ConsoleSession& owner) noexcept : lines(owner
   static_cast<void>(restoredAtExit);
   keySettings = keyMode::settingsFrom(ownSettings);
   echoing = keyMode::echoesTyping(ownSettings);
-  decoder.useUtf8(keyMode::takesUtf8(ownSettings));
+  utf8Terminal = keyMode::takesUtf8(ownSettings);
   editor.useUtf8(keyMode::takesUtf8(ownSettings));
   editor.useKeys(keyMode::editingKeysFrom(ownSettings));
   dumbTerminal = isDumb(std::getenv("TERM"));  // NOLINT(concurrency-mt-unsafe): read before any thread

@@ -15,6 +15,11 @@ namespace keyScript {
 inline constexpr std::uint8_t pauseMark = 0xFF;
 // A pause as long as the Escape delay: the line has gone quiet.
 inline constexpr std::array<std::uint8_t, 3> quiet{pauseMark, pauseMark, KeyDecoder::escapeDelayMs};
+// A pause as long as a line's wait for the rest of an Escape sequence: whatever was begun has ended.
+inline constexpr std::uint8_t halfLongQuiet = KeyDecoder::lineEscapeDelayMs / 2;
+static_assert(2 * halfLongQuiet == KeyDecoder::lineEscapeDelayMs);
+inline constexpr std::array<std::uint8_t, 6> longQuiet{pauseMark, pauseMark, halfLongQuiet,
+                                                       pauseMark, pauseMark, halfLongQuiet};
 
 // Plays the script (a string or any other sequence of bytes) into decoder and hands every key to take in
 // order; gives the number of bytes pushed. A mark without its length is a pause as long as the Escape delay.

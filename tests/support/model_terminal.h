@@ -23,7 +23,8 @@ class ModelTerminal {
     bool operator==(const Place&) const = default;
   };
 
-  // utf8 off: a Latin-1 terminal, each byte a character.
+  // utf8 off: a terminal not set for UTF-8 that still shows it, as keyboards send it, and shows
+  // each other byte as a Latin-1 character.
   explicit ModelTerminal(std::size_t columns, bool utf8 = true) : width(columns), decodesUtf8(utf8) {}
 
   void play(std::string_view bytes) {
@@ -116,11 +117,6 @@ class ModelTerminal {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     std::size_t length = 1;
     char32_t point = lead;
-    if (!decodesUtf8) {
-      confusedBy(lead >= 0x80 && lead < 0xA0);  // a C1 control
-      show(std::string(1, bytes[i]), 1);
-      return i + 1;
-    }
     if (lead >= 0xC2 && lead <= 0xF4) {
       length = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
       point = lead & (lead >= 0xF0 ? 0x07U : (lead >= 0xE0 ? 0x0FU : 0x1FU));
@@ -139,6 +135,11 @@ class ModelTerminal {
       }
     } else if (lead >= 0x80) {
       point = 0xFFFD;
+    }
+    if (!decodesUtf8 && point == 0xFFFD && length == 1) {
+      confusedBy(lead >= 0x80 && lead < 0xA0);  // a C1 control
+      show(std::string(1, bytes[i]), 1);        // a Latin-1 letter or sign
+      return i + 1;
     }
     if (point >= 0x80 && point < 0xA0) {
       confusedBy(true);  // a C1 control

@@ -117,6 +117,22 @@ PtySession::~PtySession() {
   }
 }
 
+// Out of line mode, where the terminal would count only whole lines, and reading what is there.
+std::string PtySession::takeUnreadInput() {
+  termios settings{};
+  check(tcgetattr(slave, &settings) == 0, "tcgetattr");
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  check(tcsetattr(slave, TCSANOW, &settings) == 0, "tcsetattr");
+  std::string unread;
+  std::array<char, 256> buffer{};
+  for (ssize_t got = 0; (got = read(slave, buffer.data(), buffer.size())) > 0;) {
+    unread.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return unread;
+}
+
 void PtySession::sendKeys(std::string_view bytes) {
   const termios now = terminalSettings();
   if ((now.c_lflag & ISIG) != 0 && (now.c_lflag & ECHO) == 0) {

@@ -21,15 +21,15 @@ struct Character {
   bool mark = false;  // takes no column of its own: joins the character before
 };
 
-// UTF-8 characters that are printable, each other byte one of its own; with utf8 off, each byte.
-// A mark that begins the line takes a column, on the dotted circle it is shown on.
-inline std::vector<Character> characters(std::string_view line, bool utf8 = true) {
+// UTF-8 characters that are printable, each other byte one of its own, whatever the terminal is
+// set for. A mark that begins the line takes a column, on the dotted circle it is shown on.
+inline std::vector<Character> characters(std::string_view line) {
   std::vector<Character> found;
   for (std::size_t i = 0; i < line.size();) {
     const auto lead = static_cast<unsigned char>(line[i]);
     std::size_t length = lead < 0x80 ? 1 : (lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2));
     char32_t point = lead < 0x80 ? lead : (lead & (lead >= 0xF0 ? 0x07U : (lead >= 0xE0 ? 0x0FU : 0x1FU)));
-    bool valid = lead < 0x80 || (utf8 && lead >= 0xC2 && lead <= 0xF4 && i + length <= line.size());
+    bool valid = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4 && i + length <= line.size());
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<unsigned char>(line[i + k]);
       valid = (next & 0xC0U) == 0x80U;
@@ -54,7 +54,7 @@ inline std::vector<Character> characters(std::string_view line, bool utf8 = true
 // itself from 0xA0 on, on a Latin-1 terminal), a mark that begins the line on a dotted circle.
 inline std::string display(std::string_view line, bool utf8 = true) {
   std::string shown;
-  for (const Character& c : characters(line, utf8)) {
+  for (const Character& c : characters(line)) {
     const auto byte = static_cast<unsigned char>(line[c.start]);
     if (c.kept) {
       shown += !utf8 && byte >= 0xA0 ? static_cast<char>(byte) : '?';

@@ -111,13 +111,8 @@ class TypedLine {
   }
 
   // The length of the first character of text, as the terminal reads it.
-  [[nodiscard]] std::size_t firstCharacter(std::string_view text) const {
-    std::size_t length = 1;
-    while (decodesUtf8 && length < text.size() &&
-           (static_cast<unsigned char>(text[length]) & 0xC0U) == 0x80U) {
-      ++length;
-    }
-    return length;
+  [[nodiscard]] static std::size_t firstCharacter(std::string_view text) {
+    return text.empty() ? 0 : shownLine::characters(text).front().length;
   }
 
   // The last row of the prompt and the line, counted from the first.
