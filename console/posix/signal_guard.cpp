@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The guard of the signals that would end or stop the process with the terminal in key mode, and
 // the note of a resize.
-#include <unistd.h>
+#include "console/posix/signal_guard.h"
 
-#include <array>
 #include <cerrno>
-#include <csignal>
-
-#include "console/posix/posix_session.h"
 
 namespace {
 
@@ -57,10 +53,10 @@ constexpr std::array namedSignals{
 
 }  // namespace
 
-std::atomic<ConsoleSession::Platform*> ConsoleSession::Platform::active{nullptr};
-static_assert(std::atomic<ConsoleSession::Platform*>::is_always_lock_free);
+std::atomic<SignalGuard*> SignalGuard::active{nullptr};
+static_assert(std::atomic<SignalGuard*>::is_always_lock_free);
 
-void ConsoleSession::Platform::guardSignals() noexcept {
+void SignalGuard::install() noexcept {
   sigemptyset(&guardedSet);
   guardCount = 0;
   for (const int signal : namedSignals) {
@@ -69,15 +65,22 @@ void ConsoleSession::Platform::guardSignals() noexcept {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     guard(signal);
   }
+  active.store(this);
   // Installed only once the whole set is known: it is every handler's mask.
   for (std::size_t i = 0; i < guardCount; ++i) {
     installHandler(guards.at(i).signal);
   }
+  // A resize only sets a flag: the next wait for a key asks the terminal for its width.
+  struct sigaction action {};
+  action.sa_handler = onResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  followingResizes = sigaction(SIGWINCH, &action, &previousResize) == 0;
 }
 
 // Takes the signal into the guarded set, once, unless it was ignored at the start (it then stays
 // ignored) or is none the process may catch here.
-void ConsoleSession::Platform::guard(int signal) noexcept {
+void SignalGuard::guard(int signal) noexcept {
   struct sigaction previous {};
   if (guardCount == guards.size() || sigismember(&guardedSet, signal) == 1 ||
       sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
@@ -87,7 +90,7 @@ void ConsoleSession::Platform::guard(int signal) noexcept {
   sigaddset(&guardedSet, signal);
 }
 
-void ConsoleSession::Platform::installHandler(int signal) const noexcept {
+void SignalGuard::installHandler(int signal) const noexcept {
   struct sigaction action {};
   action.sa_handler = onSignal;
   action.sa_mask = guardedSet;   // while one handler runs, every other guarded signal waits
@@ -95,16 +98,7 @@ void ConsoleSession::Platform::installHandler(int signal) const noexcept {
   sigaction(signal, &action, nullptr);
 }
 
-// A resize only sets a flag: the next key read asks the terminal for its width.
-void ConsoleSession::Platform::followResizes() noexcept {
-  struct sigaction action {};
-  action.sa_handler = onResize;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  followingResizes = sigaction(SIGWINCH, &action, &previousResize) == 0;
-}
-
-void ConsoleSession::Platform::restoreSignals() noexcept {
+void SignalGuard::remove() noexcept {
   for (std::size_t i = 0; i < guardCount; ++i) {
     sigaction(guards.at(i).signal, &guards.at(i).previous, nullptr);
   }
@@ -113,11 +107,12 @@ void ConsoleSession::Platform::restoreSignals() noexcept {
     sigaction(SIGWINCH, &previousResize, nullptr);
     followingResizes = false;
   }
+  active.store(nullptr);
 }
 
-void ConsoleSession::Platform::onResize(int /*signal*/) {
-  if (Platform* const session = active.load()) {
-    session->resized = 1;
+void SignalGuard::onResize(int /*signal*/) {
+  if (SignalGuard* const guard = active.load()) {
+    guard->resized = 1;
   }
 }
 
@@ -125,35 +120,29 @@ void ConsoleSession::Platform::onResize(int /*signal*/) {
 // only. The terminal gets its own settings, then the signal takes the action it had before the
 // session: the end of the process, or a stop. If the process is still here after that (continued
 // after a stop), the guard comes back, with the signal blocked again so that a second one waits
-// for this handler to end; key mode comes back only in the foreground (in the background the
-// terminal is the shell's, and the next read or mode change stops the process again, as the
-// shell expects); the wait for keys shows the prompt and the line again.
-void ConsoleSession::Platform::onSignal(int signal) {
+// for this handler to end; key mode comes back only in the foreground; the wait for keys shows
+// the prompt and the line again.
+void SignalGuard::onSignal(int signal) {
   const int savedErrno = errno;
-  Platform* const session = active.load();
-  if (session == nullptr) {
+  SignalGuard* const guard = active.load();
+  if (guard == nullptr) {
     errno = savedErrno;
     return;
   }
-  if (session->appliedMode == keyMode && session->applySettings(ownMode)) {
-    session->appliedMode = ownMode;
-  }
+  guard->mode.restoreForSignal();
   std::size_t index = 0;
-  while (index + 1 < session->guardCount && session->guards[index].signal != signal) {
+  while (index + 1 < guard->guardCount && guard->guards[index].signal != signal) {
     ++index;
   }
-  sigaction(signal, &session->guards[index].previous, nullptr);
+  sigaction(signal, &guard->guards[index].previous, nullptr);
   raise(signal);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the signal acts here, while the others still wait
   sigprocmask(SIG_BLOCK, &only, nullptr);
-  session->installHandler(signal);
-  if (session->activeMode == keyMode && session->appliedMode != keyMode && session->inForeground() &&
-      session->applySettings(keyMode)) {
-    session->appliedMode = keyMode;
-  }
-  session->continued = 1;
+  guard->installHandler(signal);
+  guard->mode.resumeAfterSignal();
+  guard->continued = 1;
   errno = savedErrno;
 }

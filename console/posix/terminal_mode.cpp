@@ -1,128 +1,112 @@
 // SPDX-License-Identifier: MIT
-// The console, its own settings and key mode, and the width of its rows.
+// The controlling terminal, its own settings and key mode, and the width of its rows.
+#include "console/posix/terminal_mode.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
-#include <iostream>
 
 #include "console/output/output.h"
 #include "console/posix/key_mode_settings.h"
-#include "console/posix/posix_session.h"
 
 namespace {
 
-// Whether the descriptor is the controlling terminal: only there does asking for its foreground
-// process group succeed. (The device behind /dev/tty has a number of its own, so the two cannot
-// be compared.) Any other terminal is a file like any other here.
-bool isConsole(int descriptor) noexcept { return isatty(descriptor) == 1 && tcgetpgrp(descriptor) != -1; }
+// The terminal the exit restores: an exit from anywhere (the reader of standard output gone)
+// leaves it with its own settings too. Lock-free, so that it is safe to read anywhere.
+std::atomic<TerminalMode*> restoredAtExit{nullptr};
 
 // Opens the controlling terminal above the standard descriptors: opened on the lowest free one,
 // it would stand in for a standard stream that was closed, and take its reads or writes.
 int openConsole() noexcept {
-  const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
+  const int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);  // NOLINT(*-vararg)
   if (opened < 0 || opened > STDERR_FILENO) {
     return opened;
   }
   const int moved = fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);  // NOLINT(*-vararg)
-  close(opened);
+  ::close(opened);
   return moved;
 }
 
-// Reads that return at once when no byte waits, so that bytes already typed are taken without a
-// wait before each. Only where select can watch the console for the bytes to come: this open of
-// the device is the session's own, so nobody else's reads change.
-bool readWithoutBlocking(int descriptor) noexcept {
-  if (descriptor >= FD_SETSIZE) {
-    return false;
+// Holds the given signals back for as long as it lives.
+class HeldBack {
+ public:
+  explicit HeldBack(const sigset_t* signals) noexcept {
+    sigemptyset(&before);
+    if (signals != nullptr) {
+      sigprocmask(SIG_BLOCK, signals, &before);
+      holding = true;
+    }
   }
-  const int flags = fcntl(descriptor, F_GETFL);                                // NOLINT(*-vararg)
-  return flags != -1 && fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != -1;  // NOLINT(*-vararg)
-}
+  ~HeldBack() {
+    if (holding) {
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+  }
+  HeldBack(const HeldBack&) = delete;
+  HeldBack& operator=(const HeldBack&) = delete;
+  HeldBack(HeldBack&&) = delete;
+  HeldBack& operator=(HeldBack&&) = delete;
 
-bool isDumb(const char* terminal) noexcept {
-  return terminal != nullptr && std::strcmp(terminal, "dumb") == 0;
-}
+ private:
+  sigset_t before{};
+  bool holding = false;
+};
 
 }  // namespace
 
-ConsoleSession::Platform::Platform(ConsoleSession& owner) noexcept : lines(owner) {
+bool TerminalMode::open() noexcept {
   const int opened = openConsole();
   if (opened < 0) {
-    return;
+    return false;
   }
-  if (tcgetattr(opened, &ownSettings) != 0) {
-    close(opened);
-    return;
+  if (tcgetattr(opened, &own) != 0) {
+    ::close(opened);
+    return false;
   }
   console = opened;
-  static const bool restoredAtExit = std::atexit(restoreAtExit) == 0;
-  static_cast<void>(restoredAtExit);
-  keySettings = keyMode::settingsFrom(ownSettings);
-  echoing = keyMode::echoesTyping(ownSettings);
-  utf8Terminal = keyMode::takesUtf8(ownSettings);
-  editor.useUtf8(keyMode::takesUtf8(ownSettings));
-  editor.useKeys(keyMode::editingKeysFrom(ownSettings));
-  dumbTerminal = isDumb(std::getenv("TERM"));  // NOLINT(concurrency-mt-unsafe): read before any thread
-  measureWidth();
-  readsWithoutBlocking = readWithoutBlocking(console);
-  inputIsConsole = isConsole(STDIN_FILENO);
-  outputIsConsole = isConsole(STDOUT_FILENO);
-  active.store(this);
-  guardSignals();
-  followResizes();
-  if (inputIsConsole) {
-    cinOwnBuffer = std::cin.rdbuf(&lines);
-    enterKeyMode();
-  }
+  keys = keyMode::settingsFrom(own);
+  static const bool restoring = std::atexit(restoreAtExit) == 0;
+  static_cast<void>(restoring);
+  restoredAtExit.store(this);
+  return true;
 }
 
-ConsoleSession::Platform::~Platform() {
+void TerminalMode::close() noexcept {
   if (console < 0) {
     return;
   }
-  flushEcho();
-  if (cinOwnBuffer != nullptr) {
-    std::cin.rdbuf(cinOwnBuffer);
-  }
   switchTo(ownMode);
-  restoreSignals();
-  active.store(nullptr);
-  close(console);
+  restoredAtExit.store(nullptr);
+  ::close(console);
   console = -1;
+  held = nullptr;
 }
 
-// A run that ends by exit, as when the reader of standard output has gone, leaves the terminal
-// with its own settings too: changed as switchTo does, but with nothing more written.
-void ConsoleSession::Platform::restoreAtExit() {
-  Platform* const session = active.load();
-  if (session == nullptr || session->appliedMode != keyMode) {
+// Changed as switchTo does, but with nothing more written.
+void TerminalMode::restoreAtExit() {
+  TerminalMode* const mode = restoredAtExit.load();
+  if (mode == nullptr || mode->appliedMode != keyMode) {
     return;
   }
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &session->guardedSet, &before);
-  if (session->applySettings(ownMode)) {
-    session->activeMode = ownMode;
-    session->appliedMode = ownMode;
+  const HeldBack heldBack(mode->held);
+  if (mode->apply(ownMode)) {
+    mode->activeMode = ownMode;
+    mode->appliedMode = ownMode;
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // TCSANOW rather than TCSAFLUSH: keys typed ahead must not be thrown away.
-bool ConsoleSession::Platform::applySettings(Mode mode) const noexcept {
-  return tcsetattr(console, TCSANOW, mode == keyMode ? &keySettings : &ownSettings) == 0;
+bool TerminalMode::apply(Mode mode) const noexcept {
+  return tcsetattr(console, TCSANOW, mode == keyMode ? &keys : &own) == 0;
 }
 
-bool ConsoleSession::Platform::inForeground() const noexcept { return tcgetpgrp(console) == getpgrp(); }
-
-bool ConsoleSession::Platform::enterKeyMode() noexcept { return switchTo(keyMode); }
+bool TerminalMode::inForeground() const noexcept { return tcgetpgrp(console) == getpgrp(); }
 
 // Whether another process group has the terminal: the shell, or a job in the foreground.
-bool ConsoleSession::Platform::inBackground() const noexcept {
+bool TerminalMode::inBackground() const noexcept {
   const pid_t foreground = tcgetpgrp(console);
   return foreground != -1 && foreground != getpgrp();
 }
@@ -133,7 +117,7 @@ bool ConsoleSession::Platform::inBackground() const noexcept {
 // back whichever the change left. From the background, key mode first waits, stopped as the
 // shell expects, for the foreground, whose continue applies it; the stop comes with nothing held
 // back, so that a signal meanwhile (kill %1) ends the process.
-bool ConsoleSession::Platform::switchTo(Mode mode) noexcept {
+bool TerminalMode::switchTo(Mode mode) noexcept {
   if (console < 0) {
     return false;
   }
@@ -141,37 +125,47 @@ bool ConsoleSession::Platform::switchTo(Mode mode) noexcept {
     return true;
   }
   flushOutput();
-  while (mode == keyMode && inBackground() && sigismember(&guardedSet, SIGTTOU) == 1) {
+  while (mode == keyMode && inBackground() && held != nullptr && sigismember(held, SIGTTOU) == 1) {
     raise(SIGTTOU);
     if (activeMode == keyMode && appliedMode == keyMode) {
       return true;
     }
   }
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &guardedSet, &before);
+  const HeldBack heldBack(held);
   const std::sig_atomic_t wanted = activeMode;
   const std::sig_atomic_t had = appliedMode;
   activeMode = mode;
   if (mode == keyMode) {
     appliedMode = keyMode;
   }
-  const bool changed = applySettings(mode);
+  const bool changed = apply(mode);
   if (changed) {
     appliedMode = mode;
   } else {
     activeMode = wanted;
     appliedMode = had;
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   return changed;
 }
 
-// The columns of a row, or 0 when unknown or when the terminal moves no cursor (TERM=dumb).
-void ConsoleSession::Platform::measureWidth() noexcept {
+int TerminalMode::columns() const noexcept {
   winsize size{};
-  int columns = 0;
-  if (!dumbTerminal && ioctl(console, TIOCGWINSZ, &size) == 0) {  // NOLINT(*-vararg)
-    columns = size.ws_col;
+  if (console < 0 || ioctl(console, TIOCGWINSZ, &size) != 0) {  // NOLINT(*-vararg)
+    return 0;
   }
-  editor.useWidth(columns);
+  return size.ws_col;
+}
+
+void TerminalMode::restoreForSignal() noexcept {
+  if (appliedMode == keyMode && apply(ownMode)) {
+    appliedMode = ownMode;
+  }
+}
+
+// Only in the foreground: in the background the terminal is the shell's, and the next read or
+// mode change stops the process again, as the shell expects.
+void TerminalMode::resumeAfterSignal() noexcept {
+  if (activeMode == keyMode && appliedMode != keyMode && inForeground() && apply(keyMode)) {
+    appliedMode = keyMode;
+  }
 }
