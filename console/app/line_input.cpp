@@ -60,17 +60,6 @@ void recoverInput() {
 
 }  // namespace
 
-StandardInputText::StandardInputText() noexcept {
-#if defined(_WIN32)
-  // A redirected standard input is read as bytes: in text mode the C library would end it at the
-  // first 0x1A, a byte that UTF-16 text holds in ordinary characters (U+4E1A is 1A 4E). A CR before
-  // a line end is a blank to every read.
-  if (_isatty(_fileno(stdin)) == 0) {
-    _setmode(_fileno(stdin), _O_BINARY);
-  }
-#endif
-}
-
 StandardInputText::~StandardInputText() {
   if (decoder && std::cin.rdbuf() == &*decoder) {
     std::cin.rdbuf(own);
@@ -82,6 +71,14 @@ void StandardInputText::lookAtStart() {
     return;
   }
   looked = true;
+#if defined(_WIN32)
+  // A redirected standard input is read as bytes: in text mode the C library would end it at the
+  // first 0x1A, a byte that UTF-16 text holds in ordinary characters (U+4E1A is 1A 4E). A CR before
+  // a line end is a blank to every read.
+  if (_isatty(_fileno(stdin)) == 0) {
+    _setmode(_fileno(stdin), _O_BINARY);
+  }
+#endif
   const TextEncoding encoding = takeByteOrderMark(std::cin);
   if (encoding == TextEncoding::utf8) {
     return;

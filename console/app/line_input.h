@@ -22,7 +22,7 @@
 // bytes are read as they are, and a mark anywhere later is text.
 class StandardInputText {
  public:
-  StandardInputText() noexcept;
+  StandardInputText() noexcept = default;
   ~StandardInputText();  // std::cin gets its own buffer back
   StandardInputText(const StandardInputText&) = delete;
   StandardInputText& operator=(const StandardInputText&) = delete;

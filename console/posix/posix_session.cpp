@@ -46,6 +46,7 @@ bool isDumb(const char* terminal) noexcept {
 
 }  // namespace
 
+// NOLINTNEXTLINE(*-union-access): the storage's one member, brought to life here
 ConsoleSession::ConsoleSession() noexcept : platform(std::construct_at(&storage.platform, *this)) {
   running.store(this);
 }

@@ -47,6 +47,7 @@ HANDLE openConsole(const wchar_t* name) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(*-union-access): the storage's one member, brought to life here
 ConsoleSession::ConsoleSession() noexcept : platform(std::construct_at(&storage.platform, *this)) {
   running.store(this);
 }
