@@ -7,7 +7,8 @@ SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.
              find pairs console tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 # The Windows layer and its test tools are checked by the Windows build, which compiles them with
 # warnings as errors.
-TIDY_SOURCES = $(filter-out fuzz/% console/windows/% tests/windows/%,$(filter %.cpp,$(SOURCES)))
+TIDY_SOURCES = $(filter-out fuzz/% console/windows/% tests/windows/run_in_console.cpp tests/windows/write_key_records.cpp,\
+                             $(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 
 FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array

@@ -18,8 +18,8 @@
 #include "key_decoder.h"
 #include "line_editor.h"
 #include "support/key_script.h"
-#include "support/shown_line.h"
-#include "support/typed_line.h"
+#include "support/models/shown_line.h"
+#include "support/models/typed_line.h"
 #include "utf8.h"
 
 namespace {

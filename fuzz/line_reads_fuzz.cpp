@@ -15,7 +15,7 @@
 #include "line_input.h"
 #include "pair.h"
 #include "support/failing_slot_memory.h"
-#include "support/menu_model.h"
+#include "support/models/menu_model.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "character_width.h"
 #include "key_codes.h"
 #include "support/case_name.h"
-#include "support/model_terminal.h"
-#include "support/shown_line.h"
-#include "support/typed_line.h"
+#include "support/models/model_terminal.h"
+#include "support/models/shown_line.h"
+#include "support/models/typed_line.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/menu_texts.h"
-#include "support/model_terminal.h"
+#include "support/models/model_terminal.h"
 #include "support/pty_session.h"
 
 namespace {
