@@ -26,8 +26,6 @@ struct TypedCase {
   std::string echo;                        // what the terminal shows, standard output elsewhere
 };
 
-void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.what; }
-
 void utf8(termios& settings) { settings.c_iflag |= IUTF8; }
 
 // Standard output of a session that sets the pair, lists the table and ends.

@@ -41,8 +41,6 @@ struct Case {
   std::vector<int> keys;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
-
 class KeyDecoding : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoding, GivesOneCodePerKey) {
@@ -186,8 +184,6 @@ struct ModeCase {
   std::string bytes;
   std::vector<int> keys;
 };
-
-void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
 
 class KeyDecodingModes : public testing::TestWithParam<ModeCase> {};
 

@@ -75,8 +75,6 @@ struct Case {
   std::string echo;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
-
 class LineEditing : public testing::TestWithParam<Case> {};
 
 TEST_P(LineEditing, GivesTheLineAndEchoesWhatItTakes) {
@@ -358,8 +356,6 @@ struct WideCase {
   std::string line;
   std::size_t cursor;
 };
-
-void PrintTo(const WideCase& c, std::ostream* out) { *out << c.what; }
 
 class CursorEditing : public testing::TestWithParam<WideCase> {};
 
