@@ -8,7 +8,8 @@ SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.
 # The Windows session and its test tools need windows.h: the Windows build checks them, with
 # warnings as errors. The Windows console's pure pieces are checked here with the rest.
 WINDOWS_ONLY = console/windows/console.cpp console/windows/keys.cpp console/windows/console_lines.cpp \
-               console/windows/console_writer.cpp console/windows/output_sink.cpp tests/windows/%
+               console/windows/console_writer.cpp console/windows/output_sink.cpp \
+               tests/windows/run_in_console.cpp tests/windows/write_key_records.cpp
 TIDY_SOURCES = $(filter-out fuzz/% $(WINDOWS_ONLY),$(filter %.cpp,$(SOURCES)))
 FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 

@@ -18,8 +18,8 @@
 #include "console/input/line_editor.h"
 #include "key_checks.h"
 #include "support/key_script.h"
-#include "support/shown_line.h"
-#include "support/typed_line.h"
+#include "support/models/shown_line.h"
+#include "support/models/typed_line.h"
 #include "text/utf8.h"
 
 namespace {

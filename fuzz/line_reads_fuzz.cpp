@@ -15,7 +15,7 @@
 #include "console/app/line_input.h"
 #include "pairs/pair.h"
 #include "support/failing_slot_memory.h"
-#include "support/menu_model.h"
+#include "support/models/menu_model.h"
 
 namespace {
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <concepts>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 // Names a parameterised case from its label, so that its name reads well and stays the same on
 // every build: "ctrl-c at a key" becomes ctrl_c_at_a_key. A sign that begins a word is spelled
@@ -37,3 +40,20 @@ struct CaseName {
     return nameFromLabel(info.param.what);
   }
 };
+
+// A case of a parameter table that carries its label in `what`.
+template <typename Case>
+concept LabelledCase = requires(const Case& c) {
+  { c.what } -> std::convertible_to<std::string_view>;
+};
+
+// GoogleTest prints a parameter through its UniversalPrinter: in a failure's report, and in the
+// list of tests that ctest takes the tests' names from. A labelled case prints as its label.
+namespace testing::internal {
+template <LabelledCase Case>
+class UniversalPrinter<Case> {
+ public:
+  // NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest calls
+  static void Print(const Case& c, std::ostream* out) { *out << c.what; }
+};
+}  // namespace testing::internal

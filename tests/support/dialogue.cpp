@@ -19,8 +19,6 @@ std::vector<Step> then(std::vector<Step> steps) {
   return steps;
 }
 
-void PrintTo(const Dialogue& d, std::ostream* out) { *out << d.what; }
-
 void play(const std::vector<std::string>& argv, const Dialogue& d, const PtySession::Options& options) {
   PtySession session(argv, options);
   session.sendInput(d.input);

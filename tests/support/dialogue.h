@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"  // prints a dialogue as its label
 #include "pty_session.h"
 
 // A scripted run of a program: the keys pressed, the text of standard input, and what standard
@@ -30,9 +31,6 @@ struct Dialogue {
   std::string start;  // what shows before the first key
   std::vector<Step> steps;
 };
-
-// Shown as its label where GoogleTest names the case's value.
-void PrintTo(const Dialogue& d, std::ostream* out);
 
 // Plays the dialogue key by key with the program (its path and arguments), checking standard
 // output after each key, and then that the program ended with status 0 and wrote nothing on

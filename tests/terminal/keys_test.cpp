@@ -27,8 +27,6 @@ struct KeyCase {
   std::string echo;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.what; }
-
 class KeyRead : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyRead, GivesOneKeyAndEchoesOnlyItsCharacter) {
@@ -229,8 +227,6 @@ struct SignalCase {
   std::string typed;  // a key that raises the signal, or empty to send it
   int signal;
 };
-
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.what; }
 
 class KeyReadEndedBySignal : public testing::TestWithParam<SignalCase> {};
 

@@ -23,8 +23,6 @@ struct LookupCase {
   std::vector<std::string> lookups;
 };
 
-void PrintTo(const LookupCase& lookupCase, std::ostream* out) { *out << lookupCase.what; }
-
 std::optional<std::size_t> modelFind(const std::vector<std::string>& names, const std::string& wanted) {
   if (wanted.size() > maxNameLength) {
     return std::nullopt;

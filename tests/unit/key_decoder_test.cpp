@@ -40,8 +40,6 @@ struct Case {
   std::vector<int> keys;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
-
 class KeyDecoding : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoding, GivesOneCodePerKey) {

@@ -20,8 +20,6 @@ struct WidthCase {
   int columns;
 };
 
-void PrintTo(const WidthCase& c, std::ostream* out) { *out << c.what; }
-
 class CharacterWidths : public testing::TestWithParam<WidthCase> {};
 
 TEST_P(CharacterWidths, AreTheColumnsATerminalGivesThem) {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "support/menu_texts.h"
+
 namespace {
 
-const std::string prompt = "What do you want to do? (Set/Print/Get/Copy/Add pair/Exit)";
-const std::string inputError = "Input error!!!\n";
-const std::string notEnoughMemory = "Not enough memory!!!\n";
+using namespace texts;
 
 bool isSpace(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -134,7 +134,7 @@ void InputModel::dropLine() {
 std::string MenuModel::start() {
   std::string shown = "Defualt constructor is done!\n";
   for (;;) {
-    shown += "Enter lenght of pairs...\n";
+    shown += capacityPrompt;
     std::int32_t len = 0;
     if (input.number(len)) {
       if (len >= 0 && len <= largestCapacity && storageGranted(len)) {
@@ -165,7 +165,7 @@ std::string MenuModel::press(int code) {
       return (code == 'y' ? compactListing() : "") + prompt;
     case Phase::finalKey:
       phase = Phase::done;
-      return "Destructor is done\nDestructor is done\n";
+      return ending;
     case Phase::done:
       break;
   }
@@ -187,13 +187,13 @@ std::string MenuModel::command(int code) {
       }
       copy = table;
       phase = Phase::copyAnswer;
-      return "\nDo you want to print of copy pairs? (y/n) ";
+      return "\n" + copyPrompt;
     case 'e':
       phase = Phase::finalKey;
-      return "\nGood bye!!!\n";
+      return "\n" + goodBye;
     case 'g':
       phase = Phase::getAnswer;
-      return "\nDo you want get by Name or Value";
+      return "\n" + getPrompt;
     case 'p':
       return "\n" + listing() + prompt;
     case 's':
@@ -225,7 +225,7 @@ std::string MenuModel::set() {
     }
   }
   if (static_cast<std::int64_t>(table.size()) >= capacity) {
-    return "Table is full... Add pair?\n";
+    return tableFull;
   }
   table.emplace_back(name, value);
   return "";
@@ -238,27 +238,27 @@ std::string MenuModel::getAnswer(int code) {
     const InputModel::Word word = input.word(name);
     if (word == InputModel::Word::missing) {
       input.dropLine();
-      return "\nEnter name = " + inputError;
+      return "\n" + namePrompt + inputError;
     }
     for (const auto& entry : table) {
       if (word == InputModel::Word::taken && entry.first == name) {
-        return "\nEnter name = Value = " + std::to_string(entry.second) + "\n";
+        return "\n" + namePrompt + "Value = " + std::to_string(entry.second) + "\n";
       }
     }
-    return "\nEnter name = Name is not found... Try again?\n";
+    return "\n" + namePrompt + nameNotFound;
   }
   if (answer == 'v') {
     std::int32_t value = 0;
     if (!input.number(value)) {
       input.dropLine();
-      return "\nEnter value = " + inputError;
+      return "\n" + valuePrompt + inputError;
     }
     for (const auto& entry : table) {
       if (entry.second == value) {
-        return "\nEnter value = Name = " + entry.first + "\n";
+        return "\n" + valuePrompt + "Name = " + entry.first + "\n";
       }
     }
-    return "\nEnter value = Value is not found... Try again?\n";
+    return "\n" + valuePrompt + valueNotFound;
   }
   return "\n";
 }

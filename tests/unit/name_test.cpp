@@ -67,8 +67,6 @@ struct WordCase {
   const char* rest;  // what the next read would see
 };
 
-void PrintTo(const WordCase& c, std::ostream* out) { *out << c.what; }
-
 class WordRefusal : public testing::TestWithParam<WordCase> {};
 
 // A refused word is consumed whole, so the next read starts after it.

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "console/input/line_editor.h"
-#include "support/model_terminal.h"
-#include "support/shown_line.h"
+#include "support/models/model_terminal.h"
+#include "support/models/shown_line.h"
 
 // Lines typed at a terminal of a given width (0: unknown to the editor) after a prompt, every echo
 // played on a model of that terminal, for the editor's tests and its fuzzer. The checks give

@@ -61,8 +61,6 @@ struct DecodeCase {
   std::string text;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.what; }
-
 class Utf16Decoding : public testing::TestWithParam<DecodeCase> {};
 
 // Through a source that shows its bytes ahead (a file's buffer) and one that does not (stdio's).
@@ -140,8 +138,6 @@ struct MarkCase {
   TextEncoding encoding;
   std::string rest;  // what a read takes next
 };
-
-void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.what; }
 
 class ByteOrderMark : public testing::TestWithParam<MarkCase> {};
 

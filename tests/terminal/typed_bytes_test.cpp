@@ -28,8 +28,6 @@ struct TypedCase {
   std::string echo;                        // what the terminal shows, standard output elsewhere
 };
 
-void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.what; }
-
 void utf8(termios& settings) { settings.c_iflag |= IUTF8; }
 // A fresh pseudo-terminal's, as script, containers and remote sessions leave it: the keyboard
 // sends UTF-8 all the same.
@@ -109,8 +107,6 @@ struct KeyboardCase {
   std::string character;
   std::string erased;  // what erasing it shows
 };
-
-void PrintTo(const KeyboardCase& c, std::ostream* out) { *out << c.what; }
 
 class KeyboardCharacter : public testing::TestWithParam<KeyboardCase> {};
 

@@ -23,8 +23,6 @@ struct ModeCase {
   std::uint32_t key;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
-
 class KeyMode : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(KeyMode, IsTheOwnModeWithoutLinesEchoOrSequences) {

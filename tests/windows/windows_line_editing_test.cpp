@@ -39,8 +39,6 @@ struct EditingCase {
   std::string shown;              // everything echoed, in order
 };
 
-void PrintTo(const EditingCase& c, std::ostream* out) { *out << c.what; }
-
 class WindowsLineKeys : public testing::TestWithParam<EditingCase> {};
 
 TEST_P(WindowsLineKeys, EditAsTheConsoleDoes) {
@@ -170,8 +168,6 @@ struct ReadErrorCase {
   unsigned long error;
   bool cancelled;
 };
-
-void PrintTo(const ReadErrorCase& c, std::ostream* out) { *out << c.what; }
 
 class FailedRecordRead : public testing::TestWithParam<ReadErrorCase> {};
 

@@ -164,8 +164,6 @@ std::vector<SignalCase> everySignalAtEveryWait() {
   return cases;
 }
 
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.what; }
-
 TEST(FatalSignals, ThePlatformsListHoldsAtLeastThePortableOnes) {
   std::vector<int> found;
   for (const FatalSignal& signal : fatalSignals()) {

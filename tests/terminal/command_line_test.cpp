@@ -24,8 +24,6 @@ struct ArgumentCase {
   std::string error;
 };
 
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.what; }
-
 class CommandLine : public testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CommandLine, AnswersAndEndsWithoutASession) {

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A plain model of what pairtable shows, written from its rules and independent of its code: it
-// takes the key codes and the text of standard input and gives the exact standard output.
+// takes the key codes and the text of standard input and gives the exact standard output. Its
+// texts are the program's own (messages.h), not copies of them.
 
 // Thrown by a read that has used up the input given so far: the program would wait here. Give
 // the model more input (or end it) and replay the key from the state before it.

@@ -267,8 +267,6 @@ struct HangUpCase {
   std::string prompt;
 };
 
-void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.what; }
-
 class HangUpInADialogue : public testing::TestWithParam<HangUpCase> {};
 
 TEST_P(HangUpInADialogue, EndsWithStatusOne) {

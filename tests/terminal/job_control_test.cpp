@@ -166,8 +166,6 @@ struct OutsideStop {
   int signal;
 };
 
-void PrintTo(const OutsideStop& c, std::ostream* out) { *out << c.what; }
-
 // Started by `sh -c`, as from a script: nobody mends the terminal if the program stops in key
 // mode. A stop sent from outside mid-line gives the terminal its own settings first; the end by
 // SIGKILL, which the program cannot see, then leaves them so.
@@ -201,8 +199,6 @@ struct KeyStop {
   std::string keys;        // typed before the stop
   std::string shownAgain;  // after the continue, before the next key's echo
 };
-
-void PrintTo(const KeyStop& c, std::ostream* out) { *out << c.what; }
 
 // What the terminal shows from the stop on: the prompt of the key wait again, from the start of
 // its row, where standard output is the terminal; nothing but the next key's echo elsewhere.

@@ -10,9 +10,9 @@
 
 #include "console/input/key_codes.h"
 #include "support/case_name.h"
-#include "support/model_terminal.h"
-#include "support/shown_line.h"
-#include "support/typed_line.h"
+#include "support/models/model_terminal.h"
+#include "support/models/shown_line.h"
+#include "support/models/typed_line.h"
 #include "text/character_width.h"
 
 namespace {
@@ -74,8 +74,6 @@ struct Case {
   std::vector<std::string> ends;
   std::string echo;
 };
-
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class LineEditing : public testing::TestWithParam<Case> {};
 
@@ -358,8 +356,6 @@ struct WideCase {
   std::string line;
   std::size_t cursor;
 };
-
-void PrintTo(const WideCase& c, std::ostream* out) { *out << c.what; }
 
 class CursorEditing : public testing::TestWithParam<WideCase> {};
 

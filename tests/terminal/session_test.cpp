@@ -53,8 +53,6 @@ struct LineWaitCase {
   std::string key;  // the command key that asks for the line
 };
 
-void PrintTo(const LineWaitCase& c, std::ostream* out) { *out << c.what; }
-
 class ReaderOfOutputGoneAtALine : public testing::TestWithParam<LineWaitCase> {};
 
 TEST_P(ReaderOfOutputGoneAtALine, EndsTheRunBeforeWaitingForTheLine) {

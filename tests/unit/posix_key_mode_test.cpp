@@ -36,8 +36,6 @@ struct SettingsCase {
   bool utf8 = true;
 };
 
-void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.what; }
-
 EditingKeys keysWith(const std::function<void(EditingKeys&)>& change) {
   EditingKeys keys;
   change(keys);
@@ -100,8 +98,6 @@ struct KeyModeCase {
   const char* what;
   std::function<void(termios&)> change;
 };
-
-void PrintTo(const KeyModeCase& c, std::ostream* out) { *out << c.what; }
 
 class KeyModeSettings : public testing::TestWithParam<KeyModeCase> {};
 

@@ -47,8 +47,6 @@ struct EventCase {
   std::vector<int> keys;  // a held key appears as often as it repeats
 };
 
-void PrintTo(const EventCase& c, std::ostream* out) { *out << c.what; }
-
 std::vector<int> decode(const std::vector<KeyEvent>& events) {
   KeyEventDecoder decoder;
   std::vector<int> keys;

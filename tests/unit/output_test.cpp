@@ -224,8 +224,6 @@ struct RowCase {
   std::string row;
 };
 
-void PrintTo(const RowCase& c, std::ostream* out) { *out << c.what; }
-
 class LastRow : public testing::TestWithParam<RowCase> {};
 
 // The row is told on standard error, as the child's last act.

@@ -85,8 +85,6 @@ struct WindowsCase {
   std::vector<Step> steps;
 };
 
-void PrintTo(const WindowsCase& c, std::ostream* out) { *out << c.what; }
-
 class WindowsProgram : public testing::Test {
  protected:
   void SetUp() override {
@@ -221,8 +219,6 @@ struct RecordsCase {
   std::vector<std::string> records;
   std::string shows;  // after the opening, through Exit
 };
-
-void PrintTo(const RecordsCase& c, std::ostream* out) { *out << c.what; }
 
 class KeyRecords : public WindowsProgram, public testing::WithParamInterface<RecordsCase> {};
 
@@ -360,8 +356,6 @@ struct FileCase {
   std::string listing;  // what Print then shows
 };
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << c.what; }
-
 class NamesFromAFile : public WindowsProgram, public testing::WithParamInterface<FileCase> {};
 
 // Names read from a file shown on the console as written, whatever the console's code page.
@@ -483,8 +477,6 @@ struct LineCase {
   std::vector<std::string> records;  // after the capacity, 2, is typed
   std::string shows;                 // after the opening, through Exit
 };
-
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
 
 class LineRecords : public WindowsProgram, public testing::WithParamInterface<LineCase> {};
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/input/key_codes.h"
-#include "support/menu_model.h"
+#include "support/models/menu_model.h"
 #include "support/pty_session.h"
 
 namespace {

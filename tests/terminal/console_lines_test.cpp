@@ -14,7 +14,7 @@
 #include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/menu_texts.h"
-#include "support/model_terminal.h"
+#include "support/models/model_terminal.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -203,8 +203,6 @@ struct StopCase {
   std::string shownAgain;
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.what; }
-
 class LineAfterAStop : public testing::TestWithParam<StopCase> {};
 
 // Ctrl-Z while a line is typed, then the shell's fg: the line is shown again from the start of
@@ -255,8 +253,6 @@ struct RowCase {
   std::string lineStart;
   std::vector<std::string> rows;  // the terminal's rows from the one that begins with lineStart
 };
-
-void PrintTo(const RowCase& c, std::ostream* out) { *out << c.what; }
 
 // Where a line starts on its row decides where it wraps: moving back across the row's end finds
 // the text where the 80 columns' terminal shows it.
@@ -341,8 +337,6 @@ struct ModeCase {
   const char* what;
   bool stdinFromTerminal;
 };
-
-void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
 
 // The program with the probe preloaded.
 PtySession::Options probed(PtySession::Options options) {

@@ -20,8 +20,6 @@ struct GoneCase {
   bool gone;
 };
 
-void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.what; }
-
 class ReaderGone : public testing::TestWithParam<GoneCase> {};
 
 TEST_P(ReaderGone, IsTheErrorsOfAClosedReaderOnly) {
@@ -83,8 +81,6 @@ struct ConversionCase {
   std::string bytes;
   std::u16string units;
 };
-
-void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.what; }
 
 class Utf16Conversion : public testing::TestWithParam<ConversionCase> {};
 
@@ -164,8 +160,6 @@ struct LineEndCase {
   std::string bytes;
   std::string written;
 };
-
-void PrintTo(const LineEndCase& c, std::ostream* out) { *out << c.what; }
 
 class CrLfLineEnds : public testing::TestWithParam<LineEndCase> {};
 
