@@ -118,7 +118,7 @@ PtySession::~PtySession() {
 }
 
 // Out of line mode, where the terminal would count only whole lines, and reading what is there.
-std::string PtySession::takeUnreadInput() {
+std::string PtySession::takeUnreadInput() const {
   termios settings{};
   check(tcgetattr(slave, &settings) == 0, "tcgetattr");
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);

@@ -85,7 +85,7 @@ class PtySession {
   void hangUp();
   // Once the program has ended: the bytes typed on the terminal that it left unread, which the
   // shell would read next. Takes them, and leaves the terminal out of its line mode.
-  std::string takeUnreadInput();
+  [[nodiscard]] std::string takeUnreadInput() const;
 
   // Waits until standard output has grown to expected's length, then compares the two. Fails,
   // saying what it waited for and what came, when they differ or nothing more comes in time.

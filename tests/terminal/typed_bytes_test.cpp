@@ -65,19 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "2\r\nscaf\xE9 1\r\npe"},
                     // A Latin-1 letter is one key at the menu, shown as itself only where the
                     // terminal is not set for UTF-8; a C1 control byte is never sent to the terminal.
-                    TypedCase{"a latin-1 letter at the menu", notUtf8,
-                              "2\r\xDB"
-                              "eq",
-                              "\n" + inputError + prompt + "\n" + goodBye + ending,
-                              "2\r\n\xDB"
-                              "e"},
-                    TypedCase{"a latin-1 letter at the menu of a utf-8 terminal", utf8,
-                              "2\r\xDB"
-                              "eq",
+                    // (\x65 is the e of Exit, which a hex escape would swallow.)
+                    TypedCase{"a latin-1 letter at the menu", notUtf8, "2\r\xDB\x65q",
+                              "\n" + inputError + prompt + "\n" + goodBye + ending, "2\r\n\xDB\x65"},
+                    TypedCase{"a latin-1 letter at the menu of a utf-8 terminal", utf8, "2\r\xDB\x65q",
                               "\n" + inputError + prompt + "\n" + goodBye + ending, "2\r\n?e"},
-                    TypedCase{"a c1 byte at the menu", notUtf8,
-                              "2\r\x85"
-                              "eq",
+                    TypedCase{"a c1 byte at the menu", notUtf8, "2\r\x85\x65q",
                               "\n" + inputError + prompt + "\n" + goodBye + ending, "2\r\n?e"},
                     TypedCase{"a c1 byte in a line", notUtf8, "2\rsx\x85y 1\rpeq", setAndPrint("x\x85y = 1"),
                               "2\r\nsx?y 1\r\npe"},
