@@ -20,13 +20,8 @@ namespace {
 
 constexpr int lastPauseMs = KeyDecoder::escapeDelayMs - 1;  // the longest that changes nothing
 
-void give(KeyDecoder& decoder, std::optional<int> key, std::vector<int>& keys) {
-  if (key) {
-    keys.push_back(*key);
-  }
-  while (const auto pending = decoder.takePending()) {
-    keys.push_back(*pending);
-  }
+void give(const KeyDecoder::Keys& given, std::vector<int>& keys) {
+  keys.insert(keys.end(), given.begin(), given.end());
 }
 
 // Arbitrary bytes and pauses, as key reads and as line reads wait for them: only codes of the
@@ -57,16 +52,16 @@ void checkShortPausesChangeNothing(std::span<const std::uint8_t> script) {
     if (script[i] == keyScript::pauseMark && i + 2 < script.size() && script[i + 1] == keyScript::pauseMark) {
       const int pause = std::min<int>(script[i + 2], lastPauseMs - waited);
       waited += pause;
-      give(paused, paused.timePassed(pause), pausedKeys);
+      give(paused.timePassed(pause), pausedKeys);
       i += 2;
       continue;
     }
     waited = 0;
-    give(plain, plain.push(script[i]), plainKeys);
-    give(paused, paused.push(script[i]), pausedKeys);
+    give(plain.push(script[i]), plainKeys);
+    give(paused.push(script[i]), pausedKeys);
   }
-  give(plain, plain.timePassed(KeyDecoder::escapeDelayMs), plainKeys);
-  give(paused, paused.timePassed(KeyDecoder::escapeDelayMs), pausedKeys);
+  give(plain.timePassed(KeyDecoder::escapeDelayMs), plainKeys);
+  give(paused.timePassed(KeyDecoder::escapeDelayMs), pausedKeys);
   expect(plainKeys == pausedKeys);
 }
 
@@ -297,16 +292,16 @@ std::vector<int> play(const std::vector<SentKey>& sent, bool withPauses) {
     for (std::size_t i = 0; i < one.bytes.size(); ++i) {
       if (withPauses && one.pausesBefore[i] > 0) {
         // Two waits in a row, as the reader's waits come, adding up to less than the delay.
-        give(decoder, decoder.timePassed(one.pausesBefore[i] / 2), keys);
-        give(decoder, decoder.timePassed(one.pausesBefore[i] - (one.pausesBefore[i] / 2)), keys);
+        give(decoder.timePassed(one.pausesBefore[i] / 2), keys);
+        give(decoder.timePassed(one.pausesBefore[i] - (one.pausesBefore[i] / 2)), keys);
       }
-      give(decoder, decoder.push(one.bytes[i]), keys);
+      give(decoder.push(one.bytes[i]), keys);
     }
     if (one.quietAfter) {
-      give(decoder, decoder.timePassed(KeyDecoder::escapeDelayMs), keys);
+      give(decoder.timePassed(KeyDecoder::escapeDelayMs), keys);
     }
   }
-  give(decoder, decoder.timePassed(KeyDecoder::escapeDelayMs), keys);
+  give(decoder.timePassed(KeyDecoder::escapeDelayMs), keys);
   expect(!decoder.midKey());
   return keys;
 }

@@ -75,7 +75,20 @@ int tildeKey(int number) {
 
 }  // namespace
 
-std::optional<int> KeyDecoder::push(std::uint8_t byte) {
+KeyDecoder::Keys KeyDecoder::push(std::uint8_t byte) { return collect(step(byte)); }
+
+KeyDecoder::Keys KeyDecoder::collect(std::optional<int> first) {
+  Keys keys;
+  if (first) {
+    keys.add(*first);
+  }
+  while (const auto key = takePending()) {
+    keys.add(*key);
+  }
+  return keys;
+}
+
+std::optional<int> KeyDecoder::step(std::uint8_t byte) {
   waitedMs = 0;
   const bool endsCarriageReturn = afterCarriageReturn;
   afterCarriageReturn = false;
@@ -99,13 +112,13 @@ std::optional<int> KeyDecoder::push(std::uint8_t byte) {
   return std::nullopt;
 }
 
-std::optional<int> KeyDecoder::timePassed(int milliseconds) {
+KeyDecoder::Keys KeyDecoder::timePassed(int milliseconds) {
   const int longest = std::max(escapeWaitMs, escapeDelayMs);
   waitedMs = std::clamp(milliseconds, 0, longest - waitedMs) + waitedMs;
   if (waitedMs >= escapeDelayMs) {
     afterCarriageReturn = false;  // an LF this late is a key of its own
   }
-  return waitedMs < delayMs() ? std::nullopt : quiet();
+  return collect(waitedMs < delayMs() ? std::nullopt : quiet());
 }
 
 std::optional<int> KeyDecoder::quiet() {

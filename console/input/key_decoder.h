@@ -38,14 +38,31 @@ class KeyDecoder {
     escapeWaitMs = milliseconds < escapeDelayMs ? escapeDelayMs : milliseconds;
   }
 
-  // Takes the next byte; gives a key if this byte completes one.
-  std::optional<int> push(std::uint8_t byte);
+  // The keys one byte or one wait completes, oldest first: most often none or one; at most an
+  // Escape, the bytes of a cut-off character and the key of the byte that cut it off.
+  class Keys {
+   public:
+    static constexpr std::size_t most = 8;
+    [[nodiscard]] bool empty() const { return count == 0; }
+    [[nodiscard]] std::size_t size() const { return count; }
+    [[nodiscard]] const int* begin() const { return codes.data(); }
+    [[nodiscard]] const int* end() const { return codes.data() + count; }
+    void add(int code) {
+      if (count < most) {
+        codes.at(count++) = code;
+      }
+    }
+
+   private:
+    std::array<int, most> codes{};
+    std::size_t count = 0;
+  };
+
+  // Takes the next byte; gives every key it completes.
+  Keys push(std::uint8_t byte);
   // The reader waited this long since the last byte and nothing came: once the waits since that
-  // byte add up to the delay, ends the key in progress, if any.
-  std::optional<int> timePassed(int milliseconds);
-  // A key the last push or wait completed besides the one it gave, to hand out before reading
-  // further; call until it gives none.
-  std::optional<int> takePending();
+  // byte add up to the delay, ends the key in progress, if any, and gives what that completes.
+  Keys timePassed(int milliseconds);
   // Whether a key has begun and awaits more bytes.
   [[nodiscard]] bool midKey() const { return state != State::ground; }
   // Whether the last key was a CR's Enter and an LF may still come with it: the reader's wait
@@ -73,15 +90,18 @@ class KeyDecoder {
   // How long the key in progress may wait for its next byte.
   [[nodiscard]] int delayMs() const { return state == State::escape ? escapeWaitMs : escapeDelayMs; }
   void addPending(std::optional<int> key);
+  std::optional<int> takePending();
+  // The key a step gave, then those it left pending.
+  Keys collect(std::optional<int> first);
+  std::optional<int> step(std::uint8_t byte);
 
   State state = State::ground;
   int escapeWaitMs = escapeDelayMs;
   bool afterCarriageReturn = false;  // the last byte was a CR that gave the Enter key
   int waitedMs = 0;                  // since the last byte, held at the longest delay
 
-  // Keys completed beyond the one handed out, oldest first: at most an Escape, the bytes of a
-  // cut-off character and the key of the byte that cut it off.
-  std::array<int, 8> pending{};
+  // Keys a step completed beyond the one it gave, oldest first: handed out with it.
+  std::array<int, Keys::most> pending{};
   std::size_t pendingFirst = 0;
   std::size_t pendingCount = 0;
 

@@ -85,8 +85,8 @@ KeyReader::Next KeyReader::next() {
   constexpr Next closed{Next::Kind::closed, 0};
   const auto keyOf = [](int code) { return Next{Next::Kind::key, code}; };
   for (;;) {
-    if (const auto key = keys.takePending()) {
-      return keyOf(*key);
+    if (completedTaken < completed.size()) {
+      return keyOf(*(completed.begin() + completedTaken++));
     }
     // Continued in the background, and read again: from the foreground this is key mode again;
     // from the background it stops the process, as a read there does.
@@ -99,9 +99,7 @@ KeyReader::Next KeyReader::next() {
     std::uint8_t byte = 0;
     const ssize_t got = read(mode.descriptor(), &byte, 1);
     if (got == 1) {
-      if (const auto key = keys.push(byte)) {
-        return keyOf(*key);
-      }
+      keep(keys.push(byte));
       continue;
     }
     if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -118,15 +116,18 @@ KeyReader::Next KeyReader::next() {
       case Wait::resized:
         return {Next::Kind::resized, 0};
       case Wait::quiet:
-        if (const auto key = keys.timePassed(KeyDecoder::escapeDelayMs)) {
-          return keyOf(*key);
-        }
+        keep(keys.timePassed(KeyDecoder::escapeDelayMs));
         break;
       case Wait::byte:
       case Wait::interrupted:
         break;
     }
   }
+}
+
+void KeyReader::keep(const KeyDecoder::Keys& given) noexcept {
+  completed = given;
+  completedTaken = 0;
 }
 
 void KeyReader::echo(std::string_view bytes) {

@@ -42,11 +42,16 @@ class KeyReader {
  private:
   enum class Wait : std::uint8_t { byte, quiet, interrupted, continued, resized, closed };
   Wait waitForByte(bool briefly);
+  // Hands out the keys given before reading on.
+  void keep(const KeyDecoder::Keys& given) noexcept;
 
   TerminalMode& mode;
   SignalGuard& guard;
   bool nonBlocking = false;
   KeyDecoder keys;  // survives between reads: a byte that broke off one key may begin the next
+  // What the last byte or wait completed, handed out one key at a time before reading on.
+  KeyDecoder::Keys completed;
+  std::size_t completedTaken = 0;
   std::array<char, 4096> pendingEcho{};
   std::size_t pendingEchoLength = 0;
 };

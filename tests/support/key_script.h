@@ -26,12 +26,9 @@ inline constexpr std::array<std::uint8_t, 6> longQuiet{pauseMark, pauseMark, hal
 template <typename Bytes, typename Take>
 std::size_t play(KeyDecoder& decoder, const Bytes& script, Take take) {
   const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(script[i]); };
-  const auto give = [&](std::optional<int> key) {
-    if (key) {
-      take(*key);
-    }
-    while (const auto pending = decoder.takePending()) {
-      take(*pending);
+  const auto give = [&](const KeyDecoder::Keys& keys) {
+    for (const int key : keys) {
+      take(key);
     }
   };
   std::size_t pushed = 0;

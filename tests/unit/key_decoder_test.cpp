@@ -22,6 +22,9 @@ std::string pause(int milliseconds) {
 
 const std::string quiet = pause(KeyDecoder::escapeDelayMs);
 
+std::vector<int> keysOf(const KeyDecoder::Keys& keys) { return {keys.begin(), keys.end()}; }
+const std::vector<int> none;
+
 // Feeds the bytes and pauses, then waits out the delay, and gives every key in order.
 std::vector<int> decode(const std::string& input, int escapeDelay = KeyDecoder::escapeDelayMs) {
   KeyDecoder decoder;
@@ -225,24 +228,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyDecoder, WaitsForTheRestOfAKey) {
   KeyDecoder decoder;
   EXPECT_FALSE(decoder.midKey());
-  EXPECT_EQ(decoder.push(0x1B), std::nullopt);
+  EXPECT_EQ(keysOf(decoder.push(0x1B)), none);
   EXPECT_TRUE(decoder.midKey());
-  EXPECT_EQ(decoder.push('['), std::nullopt);
-  EXPECT_EQ(decoder.push('A'), key::up);
+  EXPECT_EQ(keysOf(decoder.push('[')), none);
+  EXPECT_EQ(keysOf(decoder.push('A')), std::vector{key::up});
   EXPECT_FALSE(decoder.midKey());
-  EXPECT_EQ(decoder.timePassed(KeyDecoder::escapeDelayMs), std::nullopt);
+  EXPECT_EQ(keysOf(decoder.timePassed(KeyDecoder::escapeDelayMs)), none);
 }
 
 // Waits as the reader measures them, which a clock set back or a very long wait could give.
 TEST(KeyDecoder, TakesAnyLengthOfWait) {
   KeyDecoder decoder;
   decoder.push(0x1B);
-  EXPECT_EQ(decoder.timePassed(-1000), std::nullopt);
-  EXPECT_EQ(decoder.timePassed(KeyDecoder::escapeDelayMs - 1), std::nullopt);
-  EXPECT_EQ(decoder.timePassed(1), key::escape);
+  EXPECT_EQ(keysOf(decoder.timePassed(-1000)), none);
+  EXPECT_EQ(keysOf(decoder.timePassed(KeyDecoder::escapeDelayMs - 1)), none);
+  EXPECT_EQ(keysOf(decoder.timePassed(1)), std::vector{key::escape});
   decoder.push(0x1B);
-  EXPECT_EQ(decoder.timePassed(1), std::nullopt);
-  EXPECT_EQ(decoder.timePassed(std::numeric_limits<int>::max()), key::escape);
+  EXPECT_EQ(keysOf(decoder.timePassed(1)), none);
+  EXPECT_EQ(keysOf(decoder.timePassed(std::numeric_limits<int>::max())), std::vector{key::escape});
   EXPECT_FALSE(decoder.midKey());
 }
 
