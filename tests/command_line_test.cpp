@@ -15,6 +15,9 @@
 namespace {
 
 const std::string usageError = "; usage: pairtable [-h | --help | --version]\n";
+// The version that names this build's code, then the copyright and the licence.
+const std::string versionText = "pairtable " PAIRTABLE_VERSION "\n" PAIRTABLE_COPYRIGHT
+                                "\nMIT licence: free to use, change and share, with no warranty.\n";
 
 struct ArgumentCase {
   const char* what;
@@ -45,7 +48,7 @@ TEST_P(CommandLine, AnswersAndEndsWithoutASession) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
-        ArgumentCase{"version", {"--version"}, 0, "pairtable " PAIRTABLE_VERSION "\n", ""},
+        ArgumentCase{"version", {"--version"}, 0, versionText, ""},
         ArgumentCase{
             "help", {"--help"}, 0, "usage: pairtable [-h | --help | --version]\n\nKeeps a table", ""},
         ArgumentCase{
@@ -71,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"version then the end of options",
                      {"--version", "--"},
                      0,
-                     "pairtable " PAIRTABLE_VERSION "\n",
+                     versionText,
                      ""},
         ArgumentCase{"help then the end of options",
                      {"--help", "--"},

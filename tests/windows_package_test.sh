@@ -26,6 +26,8 @@ folder="$work/unpacked/pairtable-$version-win64"
 grep -q 'Permission is hereby granted' "$folder/LICENSE.txt" || fail "LICENSE.txt holds no licence"
 grep -q "pairtable $version for Windows" "$folder/README.txt" || fail "README.txt names another version"
 grep -q 'Not enough memory!!!' "$folder/pairtable.html" || fail "pairtable.html is not the manual"
-shown=$("$wine" "$folder/pairtable.exe" --version </dev/null | tr -d '\r')
+grep -q '<html lang="en">' "$folder/pairtable.html" || fail "pairtable.html does not name its language"
+grep -qF "pairtable $version" "$folder/pairtable.html" || fail "pairtable.html names another version"
+shown=$("$wine" "$folder/pairtable.exe" --version </dev/null | tr -d '\r' | head -n 1)
 [ "$shown" = "pairtable $version" ] || fail "pairtable.exe --version: $shown"
 echo "zip: $(basename "$zip") holds the program, its licence, README and manual"
