@@ -16,7 +16,7 @@ FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build build-test program run test check asan format format-check tidy tidy-tools sources bench bench-build fuzz \
-        fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install package package-windows dist clean
+        fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install uninstall package package-windows dist clean
 
 all: build
 
@@ -142,6 +142,10 @@ package-files: build/build.ninja
 # Into PREFIX, by default /usr/local (the build's CMAKE_INSTALL_PREFIX).
 install: package-files
 	cmake --install build --strip $(if $(PREFIX),--prefix $(PREFIX))
+
+# What the last install put in place, as build/install_manifest.txt lists it.
+uninstall: build/build.ninja
+	cmake --build build --target uninstall
 
 # A Debian package and a .tar.gz in build/, holding what install puts in place, each with its
 # SHA-256 beside it, their time stamps SOURCE_DATE_EPOCH or else the commit's time. The .deb needs a maintainer (DEBEMAIL, or git's user.name and user.email):
