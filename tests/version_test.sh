@@ -65,6 +65,13 @@ rm "$repo/scratch"
 echo four >"$repo/notes"
 expect "a change not committed" "$(configured "$repo")" "$after.dirty 2 1000000200"
 expect "a change not committed, committed" "$(committed "$repo")" "$after 1000000200"
+# The change undone configures the build again, which is then clean.
+configured "$repo" >/dev/null
+sleep 1  # a time of its own for the file, whatever the file system's resolution
+echo three >"$repo/notes"
+cmake --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the build after undoing a change"; }
+expect "the build after undoing a change" "$(cat "$work/build/version")" "$after 2 1000000200"
+echo four >"$repo/notes"
 git -C "$repo" add notes
 expect "a change staged" "$(configured "$repo")" "$after.dirty 2 1000000200"
 git -C "$repo" checkout -q HEAD -- notes
