@@ -38,12 +38,11 @@ packages() {
   } >"$work/$1-windows.log" 2>&1 || { cat "$work/$1-windows.log"; return 1; }
 }
 
-# The second a few seconds later than the first (the zip's times have two seconds to a step).
-packages one &
-first=$!
-sleep 3
+# One after the other, so that every step of the second comes seconds after the same step of the
+# first (the zip's times have two seconds to a step).
+packages one || fail "the first clone's packages"
+sleep 2
 packages two || fail "the second clone's packages"
-wait "$first" || fail "the first clone's packages"
 
 made=$(cd "$work/one/packages" && ls)
 [ "$made" = "$(cd "$work/two/packages" && ls)" ] || fail "not the same packages: $made; $(ls "$work/two/packages")"
