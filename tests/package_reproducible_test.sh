@@ -50,9 +50,11 @@ for kind in '_*.deb' '-*-Linux-*.tar.gz' '-*[0-9a-f].tar.gz' ${windows:+'-*-win6
   # shellcheck disable=SC2086  # the pattern is to expand
   found=$(cd "$work/one/packages" && ls pairtable$kind 2>/dev/null) || fail "no package pairtable$kind: $made"
 done
+differ=
 for package in $made; do
-  cmp -s "$work/one/packages/$package" "$work/two/packages/$package" || fail "$package differs between the two clones"
+  cmp -s "$work/one/packages/$package" "$work/two/packages/$package" || differ="$differ $package"
 done
+[ -z "$differ" ] || fail "different bytes from the two clones:$differ"
 
 commit_time=$(git -C "$work/one" log -1 --format=%ct HEAD)
 expected=$(TZ=UTC date -d "@$commit_time" '+%Y-%m-%d %H:%M')
