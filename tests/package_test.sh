@@ -31,8 +31,11 @@ share/man/man1/pairtable.1.gz'
 [ "$listed" = "$expected" ] || fail "tar.gz files: $listed"
 has_checksum "$tgz"
 
-deb=$(ls "$packages"/pairtable_"$version"-*.deb 2>/dev/null) ||
-  { echo "package: $(basename "$tgz") holds the program, its manual and its licence; no .deb was built"; exit 0; }
+if ! ls "$packages"/*.deb >/dev/null 2>&1; then
+  echo "package: $(basename "$tgz") holds the program, its manual and its licence; no .deb was built"
+  exit 0
+fi
+deb=$(ls "$packages"/pairtable_"$version"-1_*.deb 2>/dev/null) || fail "no .deb for $version-1: $(ls "$packages")"
 has_checksum "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = pairtable ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
