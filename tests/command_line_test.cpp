@@ -71,11 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
             "one too many after -h", {"-h", "-h"}, 2, "", "pairtable: unexpected argument '-h'" + usageError},
         ArgumentCase{
             "a long form of -h", {"-help"}, 2, "", "pairtable: unexpected argument '-help'" + usageError},
-        ArgumentCase{"version then the end of options",
-                     {"--version", "--"},
-                     0,
-                     versionText,
-                     ""},
+        ArgumentCase{"version then the end of options", {"--version", "--"}, 0, versionText, ""},
         ArgumentCase{"help then the end of options",
                      {"--help", "--"},
                      0,

@@ -254,7 +254,7 @@ TEST(MenuEcho, ShowsCommandKeysAndAnswersOnTheTerminal) {
 TEST(MenuWithoutConsole, SaysSoAtOnceAndLeavesItsInputUnread) {
   PtySession::Options options;
   options.withControllingTerminal = false;
-  PtySession session({"/bin/sh", "-c", "\"$0\"; echo \"status $?\"; cat", PAIRTABLE}, options);
+  PtySession session({"/bin/sh", "-c", R"("$0"; echo "status $?"; cat)", PAIRTABLE}, options);
   session.sendInput("2\nfirst 1\n");
   session.closeInput();
   const PtySession::Ending end = session.waitForEnd(5s);
