@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The zip that `make package-windows` builds, made into a folder of its own: it unpacks into one
-# folder holding the program, its licence, a README and the manual as HTML, and the program in it
-# runs under wine. Usage: windows_package_test.sh BUILD_DIR VERSION WINE_RUNNER
+# folder holding the program, its licence, a README and the manual as HTML (naming its language and
+# this build's version), and the program in it runs under wine and says that version.
+# Usage: windows_package_test.sh BUILD_DIR VERSION WINE_RUNNER
 set -eu
 build=$1
 version=$2
