@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # A thin wrapper over the CMake presets: each build directory is configured once and then
-# rebuilt incrementally.
+# rebuilt incrementally. What a user runs to get the program (make, run, program, install,
+# package) builds in build/, where warnings show but never stop the build; the tests and checks
+# (test, check, windows-test) build in trees of their own with warnings as errors.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The sources git knows, or in a copy without git every source under the project's folders.
 SOURCES := $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
@@ -16,13 +18,16 @@ FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build program run test check asan format format-check layers width-table tidy tidy-tools sources bench bench-build fuzz \
-        fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install package package-windows dist clean
+.PHONY: all build build-test program run test check asan format format-check layers width-table tidy tidy-tools sources bench \
+        bench-build fuzz fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install uninstall package \
+        package-windows dist clean
 
 all: build
 
 build/build.ninja:
 	cmake --preset release
+build-test/build.ninja:
+	cmake --preset test
 build-asan/build.ninja:
 	cmake --preset asan
 build-bench/build.ninja:
@@ -46,8 +51,11 @@ program: build/build.ninja
 run: program
 	./build/pairtable
 
-test: build
-	ctest --preset release -j $(JOBS)
+build-test: build-test/build.ninja
+	cmake --build --preset test -j $(JOBS)
+
+test: build-test
+	ctest --preset test -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the format, layer
 # and lint gates, the strict POSIX compile and the pair tests without vector instructions, then
@@ -84,8 +92,8 @@ tidy-tools:
 	done
 
 # The fuzzers are checked against the fuzz build, the only one that compiles them.
-tidy: sources tidy-tools build/build.ninja build-fuzz/build.ninja
-	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
+tidy: sources tidy-tools build-test/build.ninja build-fuzz/build.ninja
+	printf '%s\n' $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-test --quiet --extra-arg=-Wno-unknown-warning-option
 	printf '%s\n' $(FUZZ_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-fuzz --quiet
 
 # The pair storage's tests with its plain code in place of the vector instructions, which every
@@ -137,7 +145,7 @@ posix-strict: build-posix/build.ninja
 windows: build-windows/build.ninja
 	cmake --build --preset windows -j $(JOBS)
 
-windows-test: windows build
+windows-test: windows build-test
 	JOBS=$(JOBS) ./tests/run_windows_tests.sh
 
 # What install and the packages hold (the program, its manual, licence and changelog), without
@@ -149,8 +157,12 @@ package-files: build/build.ninja
 install: package-files
 	cmake --install build --strip $(if $(PREFIX),--prefix $(PREFIX))
 
+# What the last install put in place, as build/install_manifest.txt lists it.
+uninstall: build/build.ninja
+	cmake --build build --target uninstall
+
 # A Debian package and a .tar.gz in build/, holding what install puts in place, each with its
-# SHA-256 beside it. The .deb needs a maintainer (DEBEMAIL, or git's user.name and user.email):
+# SHA-256 beside it, their time stamps SOURCE_DATE_EPOCH or else the commit's time. The .deb needs a maintainer (DEBEMAIL, or git's user.name and user.email):
 # without one, this fails and says so.
 package: package-files
 	cd build && cpack
@@ -160,10 +172,11 @@ package-windows: build-windows/build.ninja
 	cmake --build --preset windows -j $(JOBS) --target package_files
 	cd build-windows && cpack
 
-# pairtable-<version>.tar.gz in DIST_DIR (build/): the committed tree, in one folder.
+# pairtable-<version>.tar.gz and its .sha256 in DIST_DIR (build/): the committed tree, in one
+# folder, with the version it names recorded in it.
 DIST_DIR ?= build
 dist:
 	./packaging/source_tarball.sh $(DIST_DIR)
 
 clean:
-	rm -rf build build-asan build-bench build-debug build-fuzz build-portable build-posix build-windows
+	rm -rf build build-test build-asan build-bench build-debug build-fuzz build-portable build-posix build-windows

@@ -38,6 +38,8 @@ class ConsoleSession {
 
   // The session of the run, or nullptr.
   static ConsoleSession* current() noexcept;
+  // Whether the console could be opened: without it there are no keys to read.
+  [[nodiscard]] bool hasConsole() const noexcept;
 
   // The next key's code (console/input/key_codes.h), echoed or not; none when the console cannot
   // be read (there is none, it hung up, or it is at its end). Standard output is flushed first.

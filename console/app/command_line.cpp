@@ -61,7 +61,8 @@ std::optional<int> answerArguments(int argc, const char* const* argv) {
     return 0;
   }
   if (isVersion) {
-    print("pairtable %s\n", pairtableVersion);
+    print("pairtable %s\n%s\nMIT licence: free to use, change and share, with no warranty.\n",
+          pairtableVersion, pairtableCopyright);
     return 0;
   }
   return std::nullopt;

@@ -31,6 +31,7 @@ class ConsoleSession::Platform {
   void endLineRead() noexcept { lines.endRead(); }
   TypedLine readTypedLine();
   bool dropRestOfTypedLine() noexcept;
+  [[nodiscard]] bool hasConsole() const noexcept { return mode.isOpen(); }
 
  private:
   void showPromptAgain();

@@ -59,6 +59,8 @@ ConsoleSession::~ConsoleSession() {
 
 ConsoleSession* ConsoleSession::current() noexcept { return running.load(); }
 
+bool ConsoleSession::hasConsole() const noexcept { return platform->hasConsole(); }
+
 std::optional<int> ConsoleSession::readKey(bool withEcho) { return platform->readKey(withEcho); }
 
 void ConsoleSession::beginLineRead(const char* prompt) noexcept { platform->beginLineRead(prompt); }

@@ -43,6 +43,7 @@ class ConsoleSession::Platform {
   void endLineRead() noexcept;
   TypedLine readTypedLine();
   bool dropRestOfTypedLine() noexcept;
+  [[nodiscard]] bool hasConsole() const noexcept { return input != INVALID_HANDLE_VALUE; }
 
   // Bracket every write of the main thread to the console: once the control handler has begun
   // ending the process, the main thread writes nothing more and waits for the end.

@@ -1,14 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # pairtable.exe carries a version resource (what Windows shows in the file's Properties) with this
-# version, the product's name and its licence; and the zip that `make package-windows` builds has
-# its SHA-256 file beside it. Usage: package_windows_test.sh EXE VERSION OBJDUMP OBJCOPY BUILD_DIR
+# build's version, its numbers (the release's, then the commits since it), the product's name and
+# its licence, and the code's time as its time stamp; and the zip that `make package-windows`
+# builds has its SHA-256 file beside it.
+# Usage: package_windows_test.sh EXE VERSION NUMBERS OBJDUMP OBJCOPY BUILD_DIR [CODE_TIME]
 set -eu
 exe=$1
 version=$2
-objdump=$3
-objcopy=$4
-build=$5
+numbers=$3
+objdump=$4
+objcopy=$5
+build=$6
+code_time=${7-}  # none known: not checked
 command -v perl >/dev/null || { echo "perl not found: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,12 +42,18 @@ perl -e '
   }
   print "$runs[$_]=$runs[$_ + 1]\n" for 0 .. $#runs - 1;
 ' "$work/rsrc" >"$work/fields" || fail "the version resource cannot be read"
-for field in "FILEVERSION=$version.0" "PRODUCTVERSION=$version.0" "FileVersion=$version" \
+for field in "FILEVERSION=$numbers" "PRODUCTVERSION=$numbers" "FileVersion=$version" \
              "ProductVersion=$version" "ProductName=pairtable" "OriginalFilename=pairtable.exe"; do
   grep -qxF "$field" "$work/fields" || fail "no $field in: $(cat "$work/fields")"
 done
 grep -q '^LegalCopyright=Copyright (c) .*, under the MIT licence$' "$work/fields" ||
   fail "no copyright and licence in: $(cat "$work/fields")"
+
+if [ -n "$code_time" ]; then
+  stamped=$(TZ=UTC "$objdump" -p "$exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
+  [ "$stamped" = "$(TZ=UTC LC_ALL=C date -d "@$code_time" '+%a %b %e %H:%M:%S %Y')" ] ||
+    fail "time stamp $stamped, not the code's time"
+fi
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 zip=pairtable-$version-win64.zip

@@ -15,6 +15,9 @@
 namespace {
 
 const std::string usageError = "; usage: pairtable [-h | --help | --version]\n";
+// The version that names this build's code, then the copyright and the licence.
+const std::string versionText = "pairtable " PAIRTABLE_VERSION "\n" PAIRTABLE_COPYRIGHT
+                                "\nMIT licence: free to use, change and share, with no warranty.\n";
 
 struct ArgumentCase {
   const char* what;
@@ -43,7 +46,7 @@ TEST_P(CommandLine, AnswersAndEndsWithoutASession) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
-        ArgumentCase{"version", {"--version"}, 0, "pairtable " PAIRTABLE_VERSION "\n", ""},
+        ArgumentCase{"version", {"--version"}, 0, versionText, ""},
         ArgumentCase{
             "help", {"--help"}, 0, "usage: pairtable [-h | --help | --version]\n\nKeeps a table", ""},
         ArgumentCase{
@@ -66,11 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
             "one too many after -h", {"-h", "-h"}, 2, "", "pairtable: unexpected argument '-h'" + usageError},
         ArgumentCase{
             "a long form of -h", {"-help"}, 2, "", "pairtable: unexpected argument '-help'" + usageError},
-        ArgumentCase{"version then the end of options",
-                     {"--version", "--"},
-                     0,
-                     "pairtable " PAIRTABLE_VERSION "\n",
-                     ""},
+        ArgumentCase{"version then the end of options", {"--version", "--"}, 0, versionText, ""},
         ArgumentCase{"help then the end of options",
                      {"--help", "--"},
                      0,

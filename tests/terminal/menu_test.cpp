@@ -249,15 +249,18 @@ TEST(MenuEcho, ShowsCommandKeysAndAnswersOnTheTerminal) {
   EXPECT_TRUE(session.waitForTerminalOutput("xgqcn"));
 }
 
-TEST(MenuWithoutConsole, EndsWithStatusOneInsteadOfHanging) {
+// With no terminal there can be no keys: the program says so and ends before it reads or writes
+// anything else, so that its input is still there for whatever reads it next.
+TEST(MenuWithoutConsole, SaysSoAtOnceAndLeavesItsInputUnread) {
   PtySession::Options options;
   options.withControllingTerminal = false;
-  PtySession session({PAIRTABLE}, options);
-  session.sendInput("2\n");
+  PtySession session({"/bin/sh", "-c", R"("$0"; echo "status $?"; cat)", PAIRTABLE}, options);
+  session.sendInput("2\nfirst 1\n");
+  session.closeInput();
   const PtySession::Ending end = session.waitForEnd(5s);
   EXPECT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 1);
-  EXPECT_EQ(session.output(), opening() + "\n" + ending);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(session.output(), "status 1\n2\nfirst 1\n");
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot read keys from the console\n");
 }
 

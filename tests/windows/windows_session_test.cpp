@@ -149,7 +149,7 @@ testing::AssertionResult shown(PtySession& session, const std::string& text, std
 }
 
 // Without a console of its own (wine's standard input a pipe, no terminal), as on POSIX: the
-// program says it cannot read keys and ends with status 1.
+// program says it cannot read keys and ends with status 1, having written nothing else.
 TEST_F(WindowsConsole, WithoutAConsoleEndsWithStatusOne) {
   PtySession::Options options;
   options.withControllingTerminal = false;
@@ -159,7 +159,7 @@ TEST_F(WindowsConsole, WithoutAConsoleEndsWithStatusOne) {
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 1);
-  EXPECT_EQ(session.output(), crlf(opening() + "\n" + ending));
+  EXPECT_EQ(session.output(), "");
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot read keys from the console\r\n");
 }
 
