@@ -18,9 +18,9 @@ FUZZ_SOURCES = $(filter fuzz/%,$(filter %.cpp,$(SOURCES)))
 FUZZERS = key_decoder windows_key_decoder line_editor line_reads pair_array
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build build-test program run test check asan format format-check layers width-table tidy tidy-tools sources bench \
-        bench-build fuzz fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install uninstall package \
-        package-windows dist clean
+.PHONY: all build build-test program run test check asan format format-check layers width-table grapheme-table tidy tidy-tools \
+        sources bench bench-build fuzz fuzz-build fuzz-corpus posix-strict portable windows windows-test package-files install \
+        uninstall package package-windows dist clean
 
 all: build
 
@@ -81,6 +81,11 @@ format-check: sources
 width-table:
 	python3 tools/make_width_table.py > text/width_table.h
 	clang-format -i text/width_table.h
+
+# Each character's grapheme break property, from the same data, laid out the same way.
+grapheme-table:
+	python3 tools/make_grapheme_table.py > text/grapheme_table.h
+	clang-format -i text/grapheme_table.h
 
 # Every include runs down the layers (console/README.md), with no circle.
 layers:

@@ -135,12 +135,7 @@ std::optional<int> KeyDecoder::quiet() {
       return finish(key::unknownKey);
     case State::utf8:
       state = State::ground;
-      if (alt) {
-        addPending(key::escape);
-      }
-      for (std::size_t i = 0; i < partialLength; ++i) {
-        addPending(key::rawByte(partial.at(i)));
-      }
+      addCut(utf8.end());
       return takePending();
   }
   return std::nullopt;
@@ -302,27 +297,18 @@ std::optional<int> KeyDecoder::inSs3(std::uint8_t byte) {
   return breakOff(byte);
 }
 
-// Accepts only the shortest form of each code point, and no surrogates: the ranges of the
-// second byte are what rule out overlong and out-of-range forms.
+void KeyDecoder::addCut(const Utf8Decoder::Cut& cut) {
+  if (alt) {
+    addPending(key::escape);
+  }
+  for (const std::uint8_t byte : cut.view()) {
+    addPending(key::rawByte(byte));
+  }
+}
+
+// A lead byte begins a character; any other byte above 0x7F is one kept alone.
 std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
-  partial.at(0) = lead;
-  partialLength = 1;
-  lowest = 0x80;
-  highest = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuationsLeft = 1;
-    codePoint = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuationsLeft = 2;
-    codePoint = lead & 0x0FU;
-    lowest = lead == 0xE0 ? 0xA0 : 0x80;
-    highest = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuationsLeft = 3;
-    codePoint = lead & 0x07U;
-    lowest = lead == 0xF0 ? 0x90 : 0x80;
-    highest = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
+  if (utf8.push(lead).kind != Utf8Decoder::Kind::more) {
     return finish(key::rawByte(lead));
   }
   alt = withAlt;
@@ -331,16 +317,22 @@ std::optional<int> KeyDecoder::startUtf8(std::uint8_t lead, bool withAlt) {
 }
 
 std::optional<int> KeyDecoder::inUtf8(std::uint8_t byte) {
-  if (byte < lowest || byte > highest) {
-    return breakOff(byte);
+  if (byte < 0x80) {
+    return breakOff(byte);  // ends the character, and is read as every byte below 0x80 is
   }
-  partial.at(partialLength++) = byte;
-  codePoint = (codePoint << 6U) | (byte & 0x3FU);
-  lowest = 0x80;
-  highest = 0xBF;
-  if (--continuationsLeft > 0) {
+  const Utf8Decoder::Step step = utf8.push(byte);
+  if (!step.cut.empty()) {  // the byte starts anew: a character's lead, or a byte kept alone
+    addCut(step.cut);
+    alt = false;
+    if (step.kind == Utf8Decoder::Kind::invalid) {
+      state = State::ground;
+      addPending(key::rawByte(byte));
+    }
+    return takePending();
+  }
+  if (step.kind == Utf8Decoder::Kind::more) {
     return std::nullopt;
   }
-  const auto code = static_cast<int>(codePoint);
+  const auto code = static_cast<int>(step.point);
   return finish(alt ? key::alt(code) : code);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/utf8_decoder.h"
+
 // Turns the bytes a terminal sends into keys. It does no input of its own, nor keeps a clock: the
 // reader pushes bytes one at a time and says how long it then waited in vain, so every case, the
 // timing included, can be tested from a table.
@@ -82,6 +84,8 @@ class KeyDecoder {
   std::optional<int> inSs3(std::uint8_t byte);
   std::optional<int> inUtf8(std::uint8_t byte);
   std::optional<int> startUtf8(std::uint8_t lead, bool withAlt);
+  // The keys of a character's bytes that form none: the Escape before them, then each byte.
+  void addCut(const Utf8Decoder::Cut& cut);
   // Ends the sequence in progress as one key and takes byte as the start of the next.
   std::optional<int> breakOff(std::uint8_t byte);
   std::optional<int> finish(int code);
@@ -111,12 +115,7 @@ class KeyDecoder {
   bool sawParameters = false;
   bool sawIntermediate = false;
 
-  // The UTF-8 character being read, and its bytes so far.
-  std::array<std::uint8_t, 4> partial{};
-  std::size_t partialLength = 0;
-  char32_t codePoint = 0;
-  int continuationsLeft = 0;
-  std::uint8_t lowest = 0;  // the range the next continuation byte must lie in
-  std::uint8_t highest = 0;
+  // The UTF-8 character being read, and whether an Escape came before it.
+  Utf8Decoder utf8;
   bool alt = false;
 };

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "text/utf8_decoder.h"
+
 // Turns UTF-8 into UTF-16, piece by piece, for the Windows console's wide writes. A character cut
 // at the end of a piece waits for its rest in the next; every byte that is no part of a valid
 // character (and a cut character that never gets its rest) shows as U+FFFD, one for each maximal
@@ -21,20 +23,14 @@ class Utf16Converter {
   // At the end: the start of a character still waiting, as U+FFFD; 0 or 1 units.
   std::size_t finish(std::span<char16_t> units) noexcept;
 
-  [[nodiscard]] bool waiting() const { return needed > 0; }
+  [[nodiscard]] bool waiting() const { return decoder.midCharacter(); }
 
  private:
   static constexpr std::size_t keptMost = 3;  // the bytes of a cut character's start
 
   // Puts one byte; gives the units it completes.
   std::size_t put(std::uint8_t byte, char16_t* out) noexcept;
-  static std::size_t putPoint(std::uint32_t point, char16_t* out) noexcept;
+  static std::size_t putPoint(char32_t point, char16_t* out) noexcept;
 
-  // A character begun and not yet whole: its bits so far, the bytes still to come, and the
-  // range its next byte must fall in (narrower than 80..BF after some leads, so that overlong
-  // forms, surrogates and points beyond U+10FFFF are invalid at the byte that makes them so).
-  std::uint32_t point = 0;
-  std::uint8_t needed = 0;
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
+  Utf8Decoder decoder;  // holds a character cut at a piece's end
 };

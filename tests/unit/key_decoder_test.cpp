@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
              "\xC3" + quiet + "\xA9",
              {key::rawByte(0xC3), key::rawByte(0xA9)}},
         Case{"escape then a cut-off character", esc + "\xC3z", {key::escape, key::rawByte(0xC3), 'z'}},
+        // The Escape goes with the cut-off bytes, not with the character after them.
+        Case{"escape then a cut-off character before a new one",
+             esc + "\xC3\xC3\xA9",
+             {key::escape, key::rawByte(0xC3), 0xE9}},
         Case{"escape then a cut-off character at a pause",
              esc + "\xE2\x82" + quiet,
              {key::escape, key::rawByte(0xE2), key::rawByte(0x82)}}),

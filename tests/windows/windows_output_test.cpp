@@ -149,6 +149,18 @@ TEST(Utf16Conversion, KeepsEveryCharacterOfAListingWrittenInPieces) {
   }
 }
 
+// A character cut at the very end is one U+FFFD, and gone: what comes next starts afresh.
+TEST(Utf16Conversion, EndsACutCharacterAtTheFinish) {
+  Utf16Converter converter;
+  std::vector<char16_t> room(8);
+  EXPECT_EQ(converter.convert({"\xF0\x9F", 2}, room), 0U);
+  ASSERT_EQ(converter.finish(room), 1U);
+  EXPECT_EQ(room[0], Utf16Converter::replacement);
+  EXPECT_FALSE(converter.waiting());
+  ASSERT_EQ(converter.convert({"\x98z", 2}, room), 2U);
+  EXPECT_EQ(std::u16string(room.data(), 2), u"\uFFFDz");
+}
+
 TEST(Utf16Conversion, RefusesRoomTooSmallForTheWorstCase) {
   Utf16Converter converter;
   std::vector<char16_t> room(2);
