@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "console/input/key_codes.h"
+#include "console/never_destroyed.h"
 #include "console/output/output.h"
 #include "console/posix/key_mode_settings.h"
 #include "text/character_width.h"
@@ -18,21 +19,7 @@
 
 namespace {
 
-// Never destroyed by the exit itself: a run that ends by exit gives the terminal its settings
-// back through the session's own handler, and standard output may be gone by then.
-union PlatformStorage {
-  constexpr PlatformStorage() noexcept : none() {}
-  ~PlatformStorage() {}  // NOLINT(*-use-equals-default): a union with a member of its own destructor
-  PlatformStorage(const PlatformStorage&) = delete;
-  PlatformStorage& operator=(const PlatformStorage&) = delete;
-  PlatformStorage(PlatformStorage&&) = delete;
-  PlatformStorage& operator=(PlatformStorage&&) = delete;
-
-  char none;
-  ConsoleSession::Platform platform;
-};
-
-PlatformStorage storage;
+NeverDestroyed<ConsoleSession::Platform> storage;
 std::atomic<ConsoleSession*> running{nullptr};
 
 // Whether the descriptor is the controlling terminal: only there does asking for its foreground
@@ -46,14 +33,11 @@ bool isDumb(const char* terminal) noexcept {
 
 }  // namespace
 
-// NOLINTNEXTLINE(*-union-access): the storage's one member, brought to life here
-ConsoleSession::ConsoleSession() noexcept : platform(std::construct_at(&storage.platform, *this)) {
-  running.store(this);
-}
+ConsoleSession::ConsoleSession() noexcept : platform(storage.bringToLife(*this)) { running.store(this); }
 
 ConsoleSession::~ConsoleSession() {
   running.store(nullptr);
-  std::destroy_at(platform);
+  storage.end();
 }
 
 ConsoleSession* ConsoleSession::current() noexcept { return running.load(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "console/never_destroyed.h"
 #include "console/output/output.h"
 #include "console/windows/console_modes.h"
 #include "console/windows/windows_read_error.h"
@@ -24,21 +25,7 @@ namespace {
 std::atomic<ConsoleSession::Platform*> activeSession{nullptr};
 std::atomic<ConsoleSession*> running{nullptr};
 
-// Never destroyed by the exit itself: a run that ends by exit gives the console its mode back
-// through restoreAtExit, and standard output may be gone by then.
-union PlatformStorage {
-  constexpr PlatformStorage() noexcept : none() {}
-  ~PlatformStorage() {}  // NOLINT(*-use-equals-default): a union with a member of its own destructor
-  PlatformStorage(const PlatformStorage&) = delete;
-  PlatformStorage& operator=(const PlatformStorage&) = delete;
-  PlatformStorage(PlatformStorage&&) = delete;
-  PlatformStorage& operator=(PlatformStorage&&) = delete;
-
-  char none;
-  ConsoleSession::Platform platform;
-};
-
-PlatformStorage storage;
+NeverDestroyed<ConsoleSession::Platform> storage;
 
 HANDLE openConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -47,14 +34,11 @@ HANDLE openConsole(const wchar_t* name) {
 
 }  // namespace
 
-// NOLINTNEXTLINE(*-union-access): the storage's one member, brought to life here
-ConsoleSession::ConsoleSession() noexcept : platform(std::construct_at(&storage.platform, *this)) {
-  running.store(this);
-}
+ConsoleSession::ConsoleSession() noexcept : platform(storage.bringToLife(*this)) { running.store(this); }
 
 ConsoleSession::~ConsoleSession() {
   running.store(nullptr);
-  std::destroy_at(platform);
+  storage.end();
 }
 
 ConsoleSession* ConsoleSession::current() noexcept { return running.load(); }
