@@ -9,19 +9,13 @@
 namespace {
 
 KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
-  const DWORD state = record.dwControlKeyState;
-  const bool altHeld = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  const bool ctrlHeld = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  KeyEvent event;
-  event.keyDown = record.bKeyDown != 0;
-  event.repeatCount = record.wRepeatCount;
-  event.virtualKey = record.wVirtualKeyCode;
-  event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
-  event.alt = altHeld && !ctrlHeld;
-  event.ctrl = ctrlHeld && !altHeld;
-  event.enhanced = (state & ENHANCED_KEY) != 0;
-  return event;
+  return {record.bKeyDown != 0, record.wRepeatCount, record.wVirtualKeyCode,
+          static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
 }
+
+static_assert(controlKey::rightAlt == RIGHT_ALT_PRESSED && controlKey::leftAlt == LEFT_ALT_PRESSED &&
+              controlKey::rightCtrl == RIGHT_CTRL_PRESSED && controlKey::leftCtrl == LEFT_CTRL_PRESSED &&
+              controlKey::shift == SHIFT_PRESSED && controlKey::enhanced == ENHANCED_KEY);
 
 }  // namespace
 
