@@ -37,8 +37,18 @@ std::optional<int> ConsoleSession::Platform::nextKey(bool inLine) {
       }
       continue;
     }
-    if (read != 1 || record.EventType != KEY_EVENT) {
-      continue;  // mouse, focus, menu and window events are no keys
+    if (read != 1) {
+      continue;
+    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      followWidth();
+      if (inLine) {
+        showLineAgain();
+      }
+      continue;
+    }
+    if (record.EventType != KEY_EVENT) {
+      continue;  // mouse, focus and menu events are no keys
     }
     const KeyEvent event = fromRecord(record.Event.KeyEvent);
     if (const auto press = inLine ? windowsEditing::lineKey(event) : std::nullopt) {
@@ -49,6 +59,12 @@ std::optional<int> ConsoleSession::Platform::nextKey(bool inLine) {
   }
   --pending.times;
   return pending.code;
+}
+
+// The line being typed, drawn again from the start of its row, at the console's new width.
+void ConsoleSession::Platform::showLineAgain() {
+  show("\r");
+  show(editor.redraw());
 }
 
 // On the console's own output, through the one console writer; an echo the console refuses
