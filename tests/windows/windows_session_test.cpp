@@ -663,7 +663,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The same keys written into the console at once before the program starts, and typed one by one
 // as the program waits for each: the screen and the listing come out the same.
 TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
-  const std::vector<std::u16string> lines{u"3\r", u"s", u"名前 2\r", u"s", u"café 1\r", u"p", u"eq"};
+  // All but the final key at once; the final key once Exit has been answered, so that the program
+  // is seen waiting in key mode, as it is seen at every wait of the typed run, however fast it
+  // took the keys before.
+  const std::vector<std::u16string> lines{u"3\r", u"s", u"名前 2\r", u"s", u"café 1\r", u"p", u"e"};
   std::string command = windowsPath(tools + "write_key_records.exe");
   for (const std::u16string& line : lines) {
     for (const std::string& record : typedRecords(line)) {
@@ -677,6 +680,8 @@ TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
   options.stdoutToTerminal = true;
   {
     PtySession session({wine, "cmd", "/c", command}, options);
+    ASSERT_TRUE(shown(session, goodBye));
+    session.sendKeys("q");
     session.waitForEnd();
   }
   const std::string atOnce = report();
@@ -712,6 +717,31 @@ TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
   const std::string typed = report();
   EXPECT_NE(typed.find("名前 = 2\n\ncafé = 1\n"), std::string::npos) << typed;
   EXPECT_EQ(atOnce, typed);
+}
+
+// Enter, Esc and Tab at the menu, standard output the console: no command, and nothing of them
+// echoed, as no control key is; the line after them starts where the prompt left the cursor.
+TEST_F(WindowsConsole, ControlKeysAtTheMenuEchoNothing) {
+  std::string command = windowsPath(tools + "write_key_records.exe");
+  for (const std::string& record : records({typedRecords(u"1\r\r"),
+                                            {escapeRecord, "d:9:9:0"},
+                                            typedRecords(u"s"),
+                                            typedRecords(u"k 1\r"),
+                                            typedRecords(u"eq")})) {
+    command += " " + record;
+  }
+  command += " && " + windowsPath(tools + "run_in_console.exe") + " --report " + windowsPath(reportPath()) +
+             " " + windowsPath(program);
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session({wine, "cmd", "/c", command}, options);
+  session.waitForEnd();
+  EXPECT_EQ(report(),
+            reported("processed+line+echo processed+window",
+                     "Defualt constructor is done!\n" + capacityPrompt + "1\nconstructor is done!\n" +
+                         prompt + "\n" + inputError + prompt + "\n" + inputError + prompt + "\n" +
+                         inputError + prompt + "s\noper vvodak 1\n" + prompt + "e\n" + goodBye + ending));
 }
 
 // 250 names of CJK characters listed on one line of the console, as Copy lists them: the listing
