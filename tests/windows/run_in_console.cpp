@@ -167,6 +167,11 @@ int wmain(int argc, wchar_t** argv) {
     if (resizeFile != nullptr && GetFileAttributesW(resizeFile) != INVALID_FILE_ATTRIBUTES) {
       CONSOLE_SCREEN_BUFFER_INFO now{};
       GetConsoleScreenBufferInfo(screen, &now);
+      // The window first: a buffer is never narrower than its window.
+      SMALL_RECT window = now.srWindow;
+      window.Left = 0;
+      window.Right = static_cast<SHORT>(resizeColumns - 1);
+      SetConsoleWindowInfo(screen, TRUE, &window);
       SetConsoleScreenBufferSize(screen, COORD{resizeColumns, now.dwSize.Y});
       DeleteFileW(resizeFile);  // the sign that the console has its new size
       resizeFile = nullptr;

@@ -523,8 +523,31 @@ TEST_F(WindowsConsole, StandardOutputToNulIsWrittenAsAFile) {
   EXPECT_EQ(session.errorOutput(), "");
 }
 
+// A name longer than the row left after the prompt, erased back across the rows' edge: where the
+// editor moves the cursor up follows from the column the line started at, the prompt's end.
+// Wine's console moves no cursor by sequences and shows them as text, which makes them visible.
+TEST_F(WindowsConsole, ALineErasedAcrossTheRowsEdgeStartsAfterThePrompt) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({}), options);
+  ASSERT_TRUE(shown(session, capacityPrompt));
+  session.sendKeys("1\r");
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, "oper vvoda"));
+  // k and blanks to the row's end and one column on; the value comes once eight are erased.
+  session.sendKeys("k" + std::string(70, ' ') + std::string(8, '\x7F') + "1\r");
+  ASSERT_TRUE(shown(session, prompt, 2));
+  session.sendKeys("peq");
+  session.waitForEnd();
+  const std::string out = report();
+  EXPECT_NE(out.find("s\noper vvodak\n\x1B[A\x1B[79C \x1B[1\n" + prompt + "p\nk = 1\n"), std::string::npos)
+      << out;
+}
+
 // The console's buffer made narrower while a name is typed: the line is drawn again at the new
-// width, and erasing goes back across the row it now wraps onto.
+// width, and erasing goes back across the edge of the rows it now takes.
 TEST_F(WindowsConsole, ALineBeingTypedFollowsANewWidth) {
   const std::string resizeFile = inputPath + ".resize";
   PtySession::Options options;
@@ -551,7 +574,13 @@ TEST_F(WindowsConsole, ALineBeingTypedFollowsANewWidth) {
   session.waitForEnd();
   std::remove(resizeFile.c_str());
   const std::string out = report();
-  EXPECT_NE(out.find("\noper vvodaabcdefg 1\n" + prompt), std::string::npos) << out;
+  // Drawn again at 20 columns, the line takes two rows; erasing back across their edge moves the
+  // cursor up a row and to the row's end, which wine's console, moving no cursor by sequences,
+  // shows as text: each of those moves where it stands on the screen is what the editor made of
+  // the width and of where the line starts.
+  EXPECT_NE(out.find("\noper vvodaabcdefghij\n\x1B[A\x1B[19C \x1B[A\x1B[1 1\nWhat do you want to\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("\nabcdefg = 1\n"), std::string::npos) << out;
 }
 
