@@ -78,8 +78,7 @@ bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 Modifiers modifiersOf(const KeyEvent& event) {
   const bool altHeld = (event.controlKeys & (controlKey::leftAlt | controlKey::rightAlt)) != 0;
   const bool ctrlHeld = (event.controlKeys & (controlKey::leftCtrl | controlKey::rightCtrl)) != 0;
-  return {altHeld && !ctrlHeld, ctrlHeld && !altHeld, altHeld && ctrlHeld,
-          (event.controlKeys & controlKey::enhanced) != 0};
+  return {altHeld && !ctrlHeld, ctrlHeld && !altHeld, (event.controlKeys & controlKey::enhanced) != 0};
 }
 
 std::optional<int> KeyEventDecoder::fromCharacter(char16_t character) {

@@ -41,12 +41,12 @@ inline constexpr std::uint32_t enhanced = 0x0100;
 }  // namespace controlKey
 
 // What the modifiers held with a key mean. A layout with AltGr reports it as Right Alt with Left
-// Ctrl, and takes Ctrl+Alt for AltGr too: Ctrl and Alt together with a character are AltGr, the
-// character itself, never Alt and never Ctrl. Right Alt without Ctrl is Alt, as on a US layout.
+// Ctrl, and takes Ctrl+Alt for AltGr too: Ctrl and Alt together are AltGr, neither Alt nor Ctrl,
+// so that with a character they give the character itself, and with none a dead key. Right Alt
+// without Ctrl is Alt, as on a US layout.
 struct Modifiers {
   bool alt = false;       // Alt without Ctrl
   bool ctrl = false;      // Ctrl without Alt
-  bool altGr = false;     // Ctrl and Alt together (by AltGr or by hand)
   bool enhanced = false;  // an arrow or editing key of its own, not the numeric keypad's
 };
 Modifiers modifiersOf(const KeyEvent& event);

@@ -519,7 +519,7 @@ TEST_F(WindowsConsole, StandardOutputToNulIsWrittenAsAFile) {
   PtySession session({wine, "cmd", "/c", command}, options);
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(end.code, 0) << "the terminal had \"" << visible(session.output()) << "\"";
   EXPECT_EQ(session.errorOutput(), "");
 }
 
