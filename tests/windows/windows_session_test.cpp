@@ -756,7 +756,7 @@ TEST_F(WindowsConsole, ControlKeysAtTheMenuEchoNothing) {
                                             {escapeRecord, "d:9:9:0"},
                                             typedRecords(u"s"),
                                             typedRecords(u"k 1\r"),
-                                            typedRecords(u"eq")})) {
+                                            typedRecords(u"e")})) {
     command += " " + record;
   }
   command += " && " + windowsPath(tools + "run_in_console.exe") + " --report " + windowsPath(reportPath()) +
@@ -765,6 +765,9 @@ TEST_F(WindowsConsole, ControlKeysAtTheMenuEchoNothing) {
   options.stdinFromTerminal = true;
   options.stdoutToTerminal = true;
   PtySession session({wine, "cmd", "/c", command}, options);
+  // The final key once Exit has been answered: the program is then seen waiting in key mode.
+  ASSERT_TRUE(shown(session, goodBye));
+  session.sendKeys("q");
   session.waitForEnd();
   EXPECT_EQ(report(),
             reported("processed+line+echo processed+window",
