@@ -27,9 +27,9 @@ KeyEvent recordFrom(Choices& choices) {
   }
   KeyEvent event;
   event.keyDown = (bytes[0] & 1U) != 0;
-  event.alt = (bytes[0] & 2U) != 0;
-  event.ctrl = (bytes[0] & 4U) != 0;
-  event.enhanced = (bytes[0] & 8U) != 0;
+  event.controlKeys = ((bytes[0] & 2U) != 0 ? controlKey::leftAlt : 0U) |
+                      ((bytes[0] & 4U) != 0 ? controlKey::rightCtrl : 0U) |
+                      ((bytes[0] & 8U) != 0 ? controlKey::enhanced : 0U);
   event.virtualKey = bytes[1];
   event.character = static_cast<char16_t>(bytes[2] | (bytes[3] << 8U));
   event.repeatCount =
@@ -130,9 +130,12 @@ void typeCharacter(Run& run, Choices& choices) {
   const char16_t character = basicCharacter(choices);
   const auto repeat = static_cast<std::uint16_t>(1 + choices.below(0xFFFF));
   KeyEvent down = record(true, vk, character, repeat);
-  down.alt = (choices.byte() & 1U) != 0;
-  down.ctrl = !down.alt && (choices.byte() & 1U) != 0;
-  run.gives(down, down.alt ? key::alt(character) : character, repeat);
+  // None, Alt, Ctrl, or AltGr (Right Alt with Left Ctrl): only Alt changes the key.
+  static constexpr std::array<std::uint32_t, 4> held{0, controlKey::leftAlt, controlKey::leftCtrl,
+                                                     controlKey::rightAlt | controlKey::leftCtrl};
+  down.controlKeys = held.at(choices.below(held.size()));
+  const bool alt = down.controlKeys == controlKey::leftAlt;
+  run.gives(down, alt ? key::alt(character) : character, repeat);
   run.givesNothing(record(false, vk, character));
 }
 
@@ -150,11 +153,11 @@ void typeNamedKey(Run& run, Choices& choices) {
   const NamedKey& named = namedKeys.at(choices.below(namedKeys.size()));
   const auto repeat = static_cast<std::uint16_t>(1 + choices.below(0xFFFF));
   KeyEvent down = record(true, named.virtualKey, static_cast<char16_t>(choices.below(0x10000)), repeat);
-  down.enhanced = true;  // the key of its own, not the keypad's
-  down.ctrl = (choices.byte() & 1U) != 0;
+  const bool ctrl = (choices.byte() & 1U) != 0;
+  down.controlKeys = controlKey::enhanced | (ctrl ? controlKey::leftCtrl : 0U);  // the key of its own
   // Ctrl with Left or Right moves by a word.
   int code = named.code;
-  if (down.ctrl && (code == key::left || code == key::right)) {
+  if (ctrl && (code == key::left || code == key::right)) {
     code = code == key::left ? key::wordLeft : key::wordRight;
   }
   run.gives(down, code, repeat);
@@ -165,13 +168,13 @@ void typeNamedKey(Run& run, Choices& choices) {
 // Plane, as a paste comes, its two halves on two such key-ups.
 void typeAltNumpad(Run& run, Choices& choices) {
   KeyEvent alt = record(true, virtualKey::menu, 0);
-  alt.alt = true;
+  alt.controlKeys = controlKey::leftAlt;
   run.givesNothing(alt);
   const std::uint32_t digits = 1 + choices.below(5);
   for (std::uint32_t i = 0; i < digits; ++i) {
     const auto vk = static_cast<std::uint16_t>(virtualKey::numpad0 + choices.below(10));
     KeyEvent digit = record(true, vk, 0);
-    digit.alt = true;
+    digit.controlKeys = controlKey::leftAlt;
     run.givesNothing(digit);
     digit.keyDown = false;
     run.givesNothing(digit);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <mutex>
 
 #include "console/never_destroyed.h"
 #include "console/output/output.h"
@@ -17,6 +16,7 @@ static_assert(consoleMode::processedInput == ENABLE_PROCESSED_INPUT);
 static_assert(consoleMode::lineInput == ENABLE_LINE_INPUT);
 static_assert(consoleMode::echoInput == ENABLE_ECHO_INPUT);
 static_assert(consoleMode::virtualTerminalInput == ENABLE_VIRTUAL_TERMINAL_INPUT);
+static_assert(consoleMode::windowInput == ENABLE_WINDOW_INPUT);
 static_assert(windowsRead::operationAborted == ERROR_OPERATION_ABORTED);
 
 namespace {
@@ -80,10 +80,13 @@ ConsoleSession::Platform::Platform(ConsoleSession& owner) noexcept : lines(owner
   static const bool restoredAtExit = std::atexit(restoreAtExit) == 0;
   static_cast<void>(restoredAtExit);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
-  {
-    const std::lock_guard<std::mutex> guard(lock);
-    inKeyMode = SetConsoleMode(input, consoleMode::keyModeOf(ownMode)) != 0;
-    useConsoleWidth();
+  // Each mode's flag is raised after the mode is set: a handler that came between finds it
+  // lowered, and the check of ending after it gives the mode back.
+  inKeyMode.store(SetConsoleMode(input, consoleMode::keyModeOf(ownMode)) != 0);
+  useConsoleWidth();
+  if (ending.load()) {
+    restoreOwnMode();
+    waitForTheEnd();
   }
   if (inputIsConsole) {
     cinOwnBuffer = std::cin.rdbuf(&lines);
@@ -99,14 +102,10 @@ ConsoleSession::Platform::~Platform() {
     std::cin.rdbuf(cinOwnBuffer);
   }
   SetConsoleCtrlHandler(onControlEvent, FALSE);
-  {
-    std::unique_lock<std::mutex> guard(lock);
-    if (ending) {
-      guard.unlock();
-      waitForTheEnd();
-    }
-    restoreOwnMode();
+  if (ending.load()) {
+    waitForTheEnd();
   }
+  restoreOwnMode();
   activeSession.store(nullptr);
   CloseHandle(input);
   input = INVALID_HANDLE_VALUE;
@@ -122,13 +121,11 @@ ConsoleSession::Platform::~Platform() {
 }
 
 void ConsoleSession::Platform::restoreOwnMode() noexcept {
-  if (inKeyMode) {
+  if (inKeyMode.exchange(false)) {
     SetConsoleMode(input, ownMode);
-    inKeyMode = false;
   }
-  if (outputModeChanged) {
+  if (outputModeChanged.exchange(false)) {
     SetConsoleMode(output, ownOutputMode);
-    outputModeChanged = false;
   }
 }
 
@@ -144,7 +141,18 @@ void ConsoleSession::Platform::useConsoleWidth() noexcept {
     if (SetConsoleMode(output, ownOutputMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
       return;
     }
-    outputModeChanged = true;
+    outputModeChanged.store(true);
+  }
+  editor.useWidth(screen.dwSize.X);
+  widthFollowed = true;
+}
+
+// After the console's buffer has changed its size: the editor edits at the new width (a
+// console that moves no cursor was never given one).
+void ConsoleSession::Platform::followWidth() noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (!widthFollowed || GetConsoleScreenBufferInfo(output, &screen) == 0) {
+    return;
   }
   editor.useWidth(screen.dwSize.X);
 }
@@ -163,38 +171,30 @@ BOOL WINAPI ConsoleSession::Platform::onControlEvent(DWORD /*event*/) {
   if (session == nullptr) {
     return FALSE;
   }
-  const std::lock_guard<std::mutex> guard(session->lock);
-  session->ending = true;
+  session->ending.store(true);
   session->restoreOwnMode();
   SetEvent(session->endingEvent);
   return FALSE;
 }
 
 // A run that ends by exit, as when the reader of standard output has gone, leaves the console
-// with its own mode too. Held by another thread, the lock may never come free (a thread ended in
-// the middle of a write): whoever holds it is ending the process, and restores the mode itself.
+// with its own modes too.
 void ConsoleSession::Platform::restoreAtExit() {
   Platform* const session = activeSession.load();
   if (session == nullptr) {
     return;
   }
-  const std::unique_lock<std::mutex> guard(session->lock, std::try_to_lock);
-  if (!guard.owns_lock()) {
-    return;
-  }
+  session->ending.store(true);
   session->restoreOwnMode();
-  session->ending = true;
 }
 
 void ConsoleSession::Platform::beginWrite() noexcept {
-  lock.lock();
-  if (ending) {
-    lock.unlock();
+  if (ending.load()) {
     waitForTheEnd();
   }
 }
 
-void ConsoleSession::Platform::endWrite() noexcept { lock.unlock(); }
+void ConsoleSession::Platform::endWrite() noexcept {}
 
 void ConsoleSession::Platform::beginLineRead(const char* prompt) noexcept { linePrompt = prompt; }
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t chunk = 2048;  // bytes converted at a time: CR LF may double them
 
-// Brackets a write to the console: the control handler waits until it is done.
+// Brackets a write to the console: none begins once the process is ending.
 class WriteTurn {
  public:
   WriteTurn() noexcept : session(ConsoleSession::Platform::current()) {

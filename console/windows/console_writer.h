@@ -9,9 +9,10 @@
 
 // The one way text reaches the Windows console: UTF-8 turned into UTF-16 for the wide write, so
 // that every character shows whatever the console's code page, with the CR LF line ends of
-// Windows text, every unit written through partial writes, and the write bracketed so that the
-// control handler, which gives the console its mode back and lets the process end, waits until
-// it is done. Standard output on the console and the echo of keys both write through one.
+// Windows text, every unit written through partial writes, and each write bracketed so that none
+// begins once the control handler has given the console its modes back to end the process (the
+// handler waits for no write in progress). Standard output on the console and the echo of keys
+// both write through one.
 class ConsoleWriter {
  public:
   // A handle to the console's output; writes to none do nothing.

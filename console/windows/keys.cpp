@@ -9,19 +9,13 @@
 namespace {
 
 KeyEvent fromRecord(const KEY_EVENT_RECORD& record) {
-  const DWORD state = record.dwControlKeyState;
-  const bool altHeld = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  const bool ctrlHeld = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  KeyEvent event;
-  event.keyDown = record.bKeyDown != 0;
-  event.repeatCount = record.wRepeatCount;
-  event.virtualKey = record.wVirtualKeyCode;
-  event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
-  event.alt = altHeld && !ctrlHeld;
-  event.ctrl = ctrlHeld && !altHeld;
-  event.enhanced = (state & ENHANCED_KEY) != 0;
-  return event;
+  return {record.bKeyDown != 0, record.wRepeatCount, record.wVirtualKeyCode,
+          static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
 }
+
+static_assert(controlKey::rightAlt == RIGHT_ALT_PRESSED && controlKey::leftAlt == LEFT_ALT_PRESSED &&
+              controlKey::rightCtrl == RIGHT_CTRL_PRESSED && controlKey::leftCtrl == LEFT_CTRL_PRESSED &&
+              controlKey::shift == SHIFT_PRESSED && controlKey::enhanced == ENHANCED_KEY);
 
 }  // namespace
 
@@ -43,8 +37,18 @@ std::optional<int> ConsoleSession::Platform::nextKey(bool inLine) {
       }
       continue;
     }
-    if (read != 1 || record.EventType != KEY_EVENT) {
-      continue;  // mouse, focus, menu and window events are no keys
+    if (read != 1) {
+      continue;
+    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      followWidth();
+      if (inLine) {
+        showLineAgain();
+      }
+      continue;
+    }
+    if (record.EventType != KEY_EVENT) {
+      continue;  // mouse, focus and menu events are no keys
     }
     const KeyEvent event = fromRecord(record.Event.KeyEvent);
     if (const auto press = inLine ? windowsEditing::lineKey(event) : std::nullopt) {
@@ -55,6 +59,12 @@ std::optional<int> ConsoleSession::Platform::nextKey(bool inLine) {
   }
   --pending.times;
   return pending.code;
+}
+
+// The line being typed, drawn again from the start of its row, at the console's new width.
+void ConsoleSession::Platform::showLineAgain() {
+  show("\r");
+  show(editor.redraw());
 }
 
 // On the console's own output, through the one console writer; an echo the console refuses

@@ -24,7 +24,8 @@ bool isKeypadKey(std::uint16_t vk, bool enhanced) {
 }
 
 bool isDeadKeyCandidate(std::uint16_t vk) {
-  return (vk >= virtualKey::oem1 && vk <= virtualKey::oem3) ||
+  return (vk >= virtualKey::digit0 && vk <= virtualKey::digit9) ||
+         (vk >= virtualKey::oem1 && vk <= virtualKey::oem3) ||
          (vk >= virtualKey::oem4 && vk <= virtualKey::oem8) || vk == virtualKey::oem102;
 }
 
@@ -74,6 +75,12 @@ bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
+Modifiers modifiersOf(const KeyEvent& event) {
+  const bool altHeld = (event.controlKeys & (controlKey::leftAlt | controlKey::rightAlt)) != 0;
+  const bool ctrlHeld = (event.controlKeys & (controlKey::leftCtrl | controlKey::rightCtrl)) != 0;
+  return {altHeld && !ctrlHeld, ctrlHeld && !altHeld, (event.controlKeys & controlKey::enhanced) != 0};
+}
+
 std::optional<int> KeyEventDecoder::fromCharacter(char16_t character) {
   if (isHighSurrogate(character)) {
     highSurrogate = character;
@@ -103,17 +110,19 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
   if (event.repeatCount == 0) {
     return std::nullopt;
   }
-  if (event.alt && isKeypadKey(event.virtualKey, event.enhanced)) {
+  const Modifiers held = modifiersOf(event);
+  if (held.alt && isKeypadKey(event.virtualKey, held.enhanced)) {
     return std::nullopt;  // a digit of a character that comes with Alt's key-up
   }
   if (const auto code = namedKey(event.virtualKey)) {
     highSurrogate = 0;
-    const bool byWord = (event.ctrl || event.alt) && (*code == key::left || *code == key::right);
+    const bool byWord = (held.ctrl || held.alt) && (*code == key::left || *code == key::right);
     return KeyPress{byWord ? (*code == key::left ? key::wordLeft : key::wordRight) : *code,
                     event.repeatCount};
   }
   if (event.character == 0) {
-    if (isModifier(event.virtualKey) || (isDeadKeyCandidate(event.virtualKey) && !event.ctrl)) {
+    // Ctrl or Alt alone make no dead key: such a key is one of ours, with no character.
+    if (isModifier(event.virtualKey) || (isDeadKeyCandidate(event.virtualKey) && !held.ctrl && !held.alt)) {
       return std::nullopt;  // a dead key's character comes with the key it composes with
     }
     highSurrogate = 0;
@@ -124,5 +133,5 @@ std::optional<KeyPress> KeyEventDecoder::take(const KeyEvent& event) {
     return std::nullopt;
   }
   const bool character = *code != key::invalidCharacter;  // half a character takes no Alt
-  return KeyPress{event.alt && character ? key::alt(*code) : *code, event.repeatCount};
+  return KeyPress{held.alt && character ? key::alt(*code) : *code, event.repeatCount};
 }

@@ -15,18 +15,41 @@
 // the low one, and is one key. A character that arrives on the key-up record of Alt (Alt with the
 // numeric keypad, and the pastes of characters the keyboard layout lacks, which the console sends
 // the same way) is a key too; the keypad's own records on the way are none. A dead key gives no
-// key: the character it composes comes on the next key-down.
+// key: the character it composes comes on the next key-down (a blank after it gives the accent
+// itself). A dead key is a key-down with no character on a key that some layout makes dead: the
+// punctuation keys, and the digits, which AltGr makes dead on Czech, Hungarian and Polish
+// layouts and Shift on US-International (Shift+6, the circumflex).
 
-// What a KEY_EVENT_RECORD holds, as far as the keys need it.
+// What a KEY_EVENT_RECORD holds, as far as the keys need it, copied as it came: what the
+// modifiers mean is the decoder's to say (modifiersOf).
 struct KeyEvent {
   bool keyDown = false;
   std::uint16_t repeatCount = 1;
   std::uint16_t virtualKey = 0;
-  char16_t character = 0;  // the UTF-16 unit the key produces, or 0
-  bool alt = false;        // Left or Right Alt held without Ctrl (Ctrl+Alt is AltGr): Alt+character
-  bool ctrl = false;       // Left or Right Ctrl held without Alt
-  bool enhanced = false;   // an arrow or editing key of its own, not the numeric keypad's
+  char16_t character = 0;         // the UTF-16 unit the key produces, or 0
+  std::uint32_t controlKeys = 0;  // dwControlKeyState
 };
+
+// The bits of dwControlKeyState, as the Windows headers number them.
+namespace controlKey {
+inline constexpr std::uint32_t rightAlt = 0x0001;
+inline constexpr std::uint32_t leftAlt = 0x0002;
+inline constexpr std::uint32_t rightCtrl = 0x0004;
+inline constexpr std::uint32_t leftCtrl = 0x0008;
+inline constexpr std::uint32_t shift = 0x0010;
+inline constexpr std::uint32_t enhanced = 0x0100;
+}  // namespace controlKey
+
+// What the modifiers held with a key mean. A layout with AltGr reports it as Right Alt with Left
+// Ctrl, and takes Ctrl+Alt for AltGr too: Ctrl and Alt together are AltGr, neither Alt nor Ctrl,
+// so that with a character they give the character itself, and with none a dead key. Right Alt
+// without Ctrl is Alt, as on a US layout.
+struct Modifiers {
+  bool alt = false;       // Alt without Ctrl
+  bool ctrl = false;      // Ctrl without Alt
+  bool enhanced = false;  // an arrow or editing key of its own, not the numeric keypad's
+};
+Modifiers modifiersOf(const KeyEvent& event);
 
 // The key one record gives, and how many times.
 struct KeyPress {
@@ -68,6 +91,8 @@ inline constexpr std::uint16_t insert = 0x2D;
 inline constexpr std::uint16_t del = 0x2E;
 inline constexpr std::uint16_t leftWindows = 0x5B;
 inline constexpr std::uint16_t rightWindows = 0x5C;
+inline constexpr std::uint16_t digit0 = 0x30;
+inline constexpr std::uint16_t digit9 = 0x39;
 inline constexpr std::uint16_t numpad0 = 0x60;
 inline constexpr std::uint16_t numpad9 = 0x69;
 inline constexpr std::uint16_t f1 = 0x70;

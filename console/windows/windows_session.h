@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <array>
-#include <mutex>
+#include <atomic>
 #include <optional>
 #include <streambuf>
 #include <string_view>
@@ -18,8 +18,8 @@
 
 // The console session's part on the Windows console: the console's own input and output
 // (whatever standard input and output are), its modes, the key records read from it, the line
-// editor, and the lock that the control handler shares with the main thread. Only one is active
-// at a time; the control handler reaches it through active.
+// editor, and the flags that the control handler shares with the main thread. Only one is
+// active at a time; the control handler reaches it through current().
 //
 // Key mode is set when the session opens and held until it ends; the control handler, and an
 // exit from anywhere, give the console its own mode back.
@@ -46,7 +46,9 @@ class ConsoleSession::Platform {
   [[nodiscard]] bool hasConsole() const noexcept { return input != INVALID_HANDLE_VALUE; }
 
   // Bracket every write of the main thread to the console: once the control handler has begun
-  // ending the process, the main thread writes nothing more and waits for the end.
+  // ending the process, the main thread writes nothing more and waits for the end. The handler
+  // itself never waits for a write: one that blocks (the console holds its output while text is
+  // selected) would hold up the end of the run.
   void beginWrite() noexcept;
   void endWrite() noexcept;
 
@@ -54,12 +56,14 @@ class ConsoleSession::Platform {
   static BOOL WINAPI onControlEvent(DWORD event);
   static void restoreAtExit();
   [[noreturn]] static void waitForTheEnd() noexcept;
-  void restoreOwnMode() noexcept;  // with the lock held
+  void restoreOwnMode() noexcept;  // from either thread, once each
   void useConsoleWidth() noexcept;
+  void followWidth() noexcept;
 
   // Keys and lines (keys.cpp, console_lines.cpp).
   // The next key's code, or none when the console cannot be read.
   std::optional<int> nextKey(bool inLine);
+  void showLineAgain();
   LineEditor::Outcome readLine();
   void show(std::string_view utf8);
 
@@ -69,13 +73,12 @@ class ConsoleSession::Platform {
   bool outputIsConsole = false;
   DWORD ownMode = 0;
   DWORD ownOutputMode = 0;
-  bool outputModeChanged = false;  // virtual-terminal output switched on for the line editor
-
-  // The handler runs on a thread of its own: the mode, whether the process is ending, and the
-  // main thread's writes to the console all happen under this lock.
-  std::mutex lock;
-  bool inKeyMode = false;
-  bool ending = false;
+  // The handler runs on a thread of its own and takes no lock: whichever thread first clears a
+  // flag gives that mode back.
+  std::atomic<bool> outputModeChanged{false};  // virtual-terminal output switched on for the editor
+  std::atomic<bool> inKeyMode{false};
+  bool widthFollowed = false;  // the editor edits across rows, at the console's width
+  std::atomic<bool> ending{false};
   HANDLE endingEvent = nullptr;  // set once the handler has begun ending the process
 
   KeyEventDecoder decoder;  // survives between reads: a held key's presses, half a character

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Runs a program in this console, with standard input the console (or the file given) and
 // standard output and error the console, and reports in the file given what the console went
-// through: the input modes it was in while the program ran (sampled), its mode after the program
-// ended next to the mode before, the program's exit status, and the text on the screen.
-//   run_in_console --report FILE [--vt] [--stdin FILE] PROGRAM [ARGUMENTS...]
-// --vt switches virtual-terminal input on first, as another program might have left it.
+// through: the input modes it was in while the program ran (sampled), its input and output modes
+// after the program ended next to the modes before, the program's exit status, and the text on
+// the screen.
+//   run_in_console --report FILE [--vt] [--stdin FILE] [--reader-gone] [--resize-when FILE COLUMNS]
+//                  PROGRAM [ARGUMENTS...]
+// --vt switches virtual-terminal input on first, as another program might have left it. The
+// output mode is set to processed output with wrapping, and no virtual-terminal processing.
+// --reader-gone makes standard output a pipe whose reader has gone. --resize-when makes the
+// console's buffer COLUMNS wide once FILE exists, and then removes FILE.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +27,7 @@ std::string flagNames(DWORD mode) {
   static const Flag flags[] = {{ENABLE_PROCESSED_INPUT, "processed"},
                                {ENABLE_LINE_INPUT, "line"},
                                {ENABLE_ECHO_INPUT, "echo"},
+                               {ENABLE_WINDOW_INPUT, "window"},
                                {ENABLE_VIRTUAL_TERMINAL_INPUT, "vt"}};
   std::string names;
   for (const Flag& flag : flags) {
@@ -31,6 +37,12 @@ std::string flagNames(DWORD mode) {
     }
   }
   return names.empty() ? "none" : names;
+}
+
+std::string hex(DWORD mode) {
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(mode));
+  return text;
 }
 
 std::string utf8(const std::wstring& text) {
@@ -78,9 +90,17 @@ int wmain(int argc, wchar_t** argv) {
   bool vt = false;
   const wchar_t* stdinFile = nullptr;
   const wchar_t* reportFile = nullptr;
+  bool readerGone = false;
+  const wchar_t* resizeFile = nullptr;
+  SHORT resizeColumns = 0;
   for (; first < argc && argv[first][0] == L'-'; ++first) {
     if (std::wcscmp(argv[first], L"--vt") == 0) {
       vt = true;
+    } else if (std::wcscmp(argv[first], L"--reader-gone") == 0) {
+      readerGone = true;
+    } else if (std::wcscmp(argv[first], L"--resize-when") == 0 && first + 2 < argc) {
+      resizeFile = argv[++first];
+      resizeColumns = static_cast<SHORT>(std::wcstol(argv[++first], nullptr, 10));
     } else if (std::wcscmp(argv[first], L"--stdin") == 0 && first + 1 < argc) {
       stdinFile = argv[++first];
     } else if (std::wcscmp(argv[first], L"--report") == 0 && first + 1 < argc) {
@@ -89,7 +109,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (first >= argc || reportFile == nullptr) {
     std::fprintf(stderr,
-                 "usage: run_in_console --report FILE [--vt] [--stdin FILE] PROGRAM [ARGUMENTS...]\n");
+                 "usage: run_in_console --report FILE [--vt] [--stdin FILE] [--reader-gone] "
+                 "[--resize-when FILE COLUMNS] PROGRAM [ARGUMENTS...]\n");
     return 2;
   }
   std::wstring commandLine;
@@ -106,6 +127,9 @@ int wmain(int argc, wchar_t** argv) {
     SetConsoleMode(input, before);
     GetConsoleMode(input, &before);
   }
+  SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
+  DWORD outputBefore = 0;
+  GetConsoleMode(screen, &outputBefore);
   SetConsoleCtrlHandler(outlive, TRUE);
   // Room for a whole session's text: the screen is read at the end.
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -119,11 +143,18 @@ int wmain(int argc, wchar_t** argv) {
     programInput =
         CreateFileW(stdinFile, GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
   }
+  HANDLE programOutput = screen;
+  if (readerGone) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reader = nullptr;
+    CreatePipe(&reader, &programOutput, &inherited, 0);
+    CloseHandle(reader);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = programInput;
-  startup.hStdOutput = screen;
+  startup.hStdOutput = programOutput;
   startup.hStdError = screen;
   PROCESS_INFORMATION process{};
   if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -133,6 +164,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::vector<DWORD> modes{before};
   while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
+    if (resizeFile != nullptr && GetFileAttributesW(resizeFile) != INVALID_FILE_ATTRIBUTES) {
+      CONSOLE_SCREEN_BUFFER_INFO now{};
+      GetConsoleScreenBufferInfo(screen, &now);
+      // The window first: a buffer is never narrower than its window.
+      SMALL_RECT window = now.srWindow;
+      window.Left = 0;
+      window.Right = static_cast<SHORT>(resizeColumns - 1);
+      SetConsoleWindowInfo(screen, TRUE, &window);
+      SetConsoleScreenBufferSize(screen, COORD{resizeColumns, now.dwSize.Y});
+      DeleteFileW(resizeFile);  // the sign that the console has its new size
+      resizeFile = nullptr;
+    }
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode) != 0 && mode != modes.back()) {
       modes.push_back(mode);
@@ -142,6 +185,8 @@ int wmain(int argc, wchar_t** argv) {
   GetExitCodeProcess(process.hProcess, &status);
   DWORD after = 0;
   GetConsoleMode(input, &after);
+  DWORD outputAfter = 0;
+  GetConsoleMode(screen, &outputAfter);
   if (modes.size() > 1 && modes.back() == after) {
     modes.pop_back();  // seen between the program's restoring it and its end: reported below
   }
@@ -151,6 +196,8 @@ int wmain(int argc, wchar_t** argv) {
     report += " " + flagNames(mode);
   }
   report += after == before ? "\nmode restored\n" : "\nmode changed to " + flagNames(after) + "\n";
+  report += outputAfter == outputBefore ? "output mode restored\n"
+                                        : "output mode changed to " + hex(outputAfter) + "\n";
   report += "screen\n" + screenText(screen);
   std::FILE* out = _wfopen(reportFile, L"wb");
   if (out == nullptr) {

@@ -25,19 +25,21 @@ struct ModeCase {
 
 class KeyMode : public testing::TestWithParam<ModeCase> {};
 
-TEST_P(KeyMode, IsTheOwnModeWithoutLinesEchoOrSequences) {
+TEST_P(KeyMode, IsTheOwnModeWithoutLinesEchoOrSequencesWithWindowInput) {
   EXPECT_EQ(keyModeOf(GetParam().own), GetParam().key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyMode,
-    testing::Values(ModeCase{"a console's usual mode",
-                             processedInput | lineInput | echoInput | insertMode | quickEdit | extendedFlags,
-                             processedInput | insertMode | quickEdit | extendedFlags},
-                    ModeCase{"virtual-terminal input left on",
-                             processedInput | lineInput | echoInput | virtualTerminalInput, processedInput},
-                    ModeCase{"processed input off is put on", lineInput | echoInput, processedInput},
-                    ModeCase{"nothing set", 0, processedInput}),
+    testing::Values(
+        ModeCase{"a console's usual mode",
+                 processedInput | lineInput | echoInput | insertMode | quickEdit | extendedFlags,
+                 processedInput | windowInput | insertMode | quickEdit | extendedFlags},
+        ModeCase{"virtual-terminal input left on",
+                 processedInput | lineInput | echoInput | virtualTerminalInput, processedInput | windowInput},
+        ModeCase{"processed input off is put on", lineInput | echoInput, processedInput | windowInput},
+        ModeCase{"window input already on", processedInput | windowInput, processedInput | windowInput},
+        ModeCase{"nothing set", 0, processedInput | windowInput}),
     CaseName());
 
 }  // namespace

@@ -133,7 +133,7 @@ KeyEvent backspace(bool ctrl, bool down = true) {
   event.keyDown = down;
   event.virtualKey = virtualKey::back;
   event.character = 0x7F;
-  event.ctrl = ctrl;
+  event.controlKeys = ctrl ? controlKey::leftCtrl : 0U;
   return event;
 }
 
@@ -148,7 +148,7 @@ TEST(WindowsLineKeys, CtrlBackspaceIsTheWordEraseAndNothingElseIs) {
   ctrlWRecord.keyDown = true;
   ctrlWRecord.virtualKey = 0x57;
   ctrlWRecord.character = 0x17;
-  ctrlWRecord.ctrl = true;
+  ctrlWRecord.controlKeys = controlKey::leftCtrl;
   EXPECT_FALSE(windowsEditing::lineKey(ctrlWRecord).has_value());  // the decoder's own: 0x17
 }
 

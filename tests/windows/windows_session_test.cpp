@@ -269,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "1\nk 4\n",
                     {"focus", "d:53:73:0", "u:53:73:0", "focus"},
                     "\noper vvoda" + prompt},
+        RecordsCase{"mouse menu focus and buffer-size events are no keys",
+                    "1\nk 4\n",
+                    {"mouse", "menu", "focus", "size:50:1f4", "d:53:73:0", "u:53:73:0", "mouse",
+                     "size:28:1f4", "menu", "d:50:70:0", "u:50:70:0"},
+                    "\noper vvoda" + prompt + "\nk = 4\n\n" + prompt},
+        RecordsCase{"an altgr dead key on a digit leaves the copy answer to the next key",
+                    "1\nk 4\n",
+                    {"d:53:73:0", "u:53:73:0", "d:43:63:0", "u:43:63:0", "d:11:0:8", "d:12:0:109", "d:32:0:9",
+                     "u:32:0:9", "u:12:0:108", "u:11:0:0", "d:59:79:0", "u:59:79:0"},
+                    "\noper vvoda" + prompt + "\n" + copyPrompt + "k=4 \n" + prompt},
         RecordsCase{"right alt with a letter is alt and the letter",
                     "1\n",
                     {"d:12:0:1", "d:53:73:1", "u:53:73:1", "u:12:0:0"},
@@ -286,9 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "\noper vvoda" + prompt + "\n" + copyPrompt + "k=4 \n" + prompt}),
     CaseName());
 
+// What run_in_console reports of both modes when the program has given them back.
+const std::string modesRestored = "\nmode restored\noutput mode restored\n";
+
 // What run_in_console reports after the program has ended well.
 std::string reported(const std::string& modes, const std::string& screen) {
-  return "status 0\nmodes " + modes + "\nmode restored\nscreen\n" + screen;
+  return "status 0\nmodes " + modes + modesRestored + "screen\n" + screen;
 }
 
 // Standard input on the console: lines and keys are read from the key records and echoed by the
@@ -331,7 +344,7 @@ TEST_F(WindowsConsole, TypedNamesShowAsTypedWithTheirEcho) {
   // own.
   EXPECT_EQ(
       report(),
-      (reported("processed+line+echo+vt processed",
+      (reported("processed+line+echo+vt processed+window",
                 "Defualt constructor is done!\n" + capacityPrompt + "3\nconstructor is done!\n" + prompt +
                     "é\n" + inputError + prompt + "中\n" + inputError + prompt + "😀\n" + inputError + prompt +
                     "s\noper vvoda名前 2\n" + prompt + "s\noper vvoda東京 3\n" + prompt +
@@ -373,7 +386,7 @@ TEST_P(NamesFromAFile, ShowOnTheConsoleAsWritten) {
   session.sendKeys("peq");
   const PtySession::Ending end = session.waitForEnd();
   EXPECT_TRUE(end.exited && end.code == 0);
-  EXPECT_EQ(report(), (reported("processed+line+echo processed",
+  EXPECT_EQ(report(), (reported("processed+line+echo processed+window",
                                 opening() + "s\noper vvoda" + prompt + "s\noper vvoda" + prompt + "p\n" +
                                     c.listing + prompt + "e\n" + goodBye + ending)));
 }
@@ -409,7 +422,7 @@ TEST_F(WindowsConsole, CtrlCEndsTheRunWithTheModeRestored) {
     session.sendKeys("\x03");
     session.waitForEnd();
     const std::string out = report();
-    EXPECT_NE(out.find("\nmode restored\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(modesRestored), std::string::npos) << out;
     const std::size_t at = out.find("screen\n");
     ASSERT_NE(at, std::string::npos) << out;
     const std::string shownScreen = out.substr(at + 7);
@@ -418,6 +431,67 @@ TEST_F(WindowsConsole, CtrlCEndsTheRunWithTheModeRestored) {
     EXPECT_EQ(shownScreen.find("cannot read keys"), std::string::npos) << shownScreen;
   }
 }
+
+// However a run ends, the console has both its modes back: the input mode it had, and the
+// output mode, here without virtual-terminal processing, which the line editor switches on.
+struct EndCase {
+  const char* what;
+  std::vector<std::string> options;                       // run_in_console's
+  std::string stdinFile;                                  // with --stdin, when the options end with it
+  std::vector<std::pair<std::string, std::string>> keys;  // each typed once its text has been shown
+  unsigned status;
+  std::vector<std::string> records{};  // written into the console before the run, when there are any
+};
+
+class RunEnds : public WindowsProgram, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(RunEnds, GiveTheConsoleBothModesBack) {
+  const EndCase& c = GetParam();
+  std::vector<std::string> options = c.options;
+  if (!options.empty() && options.back() == "--stdin") {
+    options.push_back(input(c.stdinFile));
+  }
+  PtySession::Options ptyOptions;
+  ptyOptions.stdinFromTerminal = true;
+  ptyOptions.stdoutToTerminal = true;
+  std::vector<std::string> argv = inConsole(options);
+  if (!c.records.empty()) {
+    std::string command = windowsPath(tools + "write_key_records.exe");
+    for (const std::string& record : c.records) {
+      command += " " + record;
+    }
+    command += " &&";
+    for (auto part = argv.begin() + 1; part != argv.end(); ++part) {
+      command += " " + *part;
+    }
+    argv = {wine, "cmd", "/c", command};
+  }
+  PtySession session(argv, ptyOptions);
+  for (const auto& [text, key] : c.keys) {
+    ASSERT_TRUE(shown(session, text));
+    session.sendKeys(key);
+  }
+  session.waitForEnd();
+  const std::string out = report();
+  EXPECT_EQ(out.substr(0, out.find('\n')), "status " + std::to_string(c.status)) << out;
+  EXPECT_NE(out.find(modesRestored), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunEnds,
+    testing::Values(
+        EndCase{"a normal end", {}, "", {{capacityPrompt, "1\r"}, {prompt, "e"}, {goodBye, "q"}}, 0},
+        EndCase{"the reader of standard output gone", {"--reader-gone"}, "", {}, 1},
+        EndCase{"standard input ended at the start", {"--stdin"}, "", {{prompt, "e"}, {goodBye, "q"}}, 0},
+        // Ctrl-Z then Enter, written as records: typed, the terminal would stop wine.
+        EndCase{"ctrl-z then enter ends the capacity's read",
+                {},
+                "",
+                {},
+                0,
+                {"d:5a:1a:8", "u:5a:1a:8", "d:d:d:0", "u:d:d:0", "d:45:65:0", "u:45:65:0", "d:51:71:0",
+                 "u:51:71:0"}}),
+    CaseName());
 
 // Standard output a pipe whose reader has gone: the next write ends the program, with one line on
 // standard error and status 1, as the reader's going ends it on Linux.
@@ -432,6 +506,82 @@ TEST_F(WindowsConsole, AReaderGoneEndsTheRunAtOnce) {
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 1);
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot write standard output: Broken pipe\r\n");
+}
+
+// Standard output to NUL, a character device that is no console: written as a file is, and the
+// run ends well.
+TEST_F(WindowsConsole, StandardOutputToNulIsWrittenAsAFile) {
+  const std::string command = windowsPath(tools + "write_key_records.exe") +
+                              " d:45:65:0 u:45:65:0 d:51:71:0 u:51:71:0 && " + windowsPath(program) + " < " +
+                              input("1\n") + " > NUL";
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  PtySession session({wine, "cmd", "/c", command}, options);
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0) << "the terminal had \"" << visible(session.output()) << "\"";
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
+// A name longer than the row left after the prompt, erased back across the rows' edge: where the
+// editor moves the cursor up follows from the column the line started at, the prompt's end.
+// Wine's console moves no cursor by sequences and shows them as text, which makes them visible.
+TEST_F(WindowsConsole, ALineErasedAcrossTheRowsEdgeStartsAfterThePrompt) {
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({}), options);
+  ASSERT_TRUE(shown(session, capacityPrompt));
+  session.sendKeys("1\r");
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, "oper vvoda"));
+  // k and blanks to the row's end and one column on; the value comes once eight are erased.
+  session.sendKeys("k" + std::string(70, ' ') + std::string(8, '\x7F') + "1\r");
+  ASSERT_TRUE(shown(session, prompt, 2));
+  session.sendKeys("peq");
+  session.waitForEnd();
+  const std::string out = report();
+  EXPECT_NE(out.find("s\noper vvodak\n\x1B[A\x1B[79C \x1B[1\n" + prompt + "p\nk = 1\n"), std::string::npos)
+      << out;
+}
+
+// The console's buffer made narrower while a name is typed: the line is drawn again at the new
+// width, and erasing goes back across the edge of the rows it now takes.
+TEST_F(WindowsConsole, ALineBeingTypedFollowsANewWidth) {
+  const std::string resizeFile = inputPath + ".resize";
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session(inConsole({"--resize-when", windowsPath(resizeFile), "20"}), options);
+  ASSERT_TRUE(shown(session, capacityPrompt));
+  session.sendKeys("1\r");
+  ASSERT_TRUE(shown(session, prompt));
+  session.sendKeys("s");
+  ASSERT_TRUE(shown(session, "oper vvoda"));
+  const std::string name = "abcdefghijklmnopqrstuvwxy";
+  session.sendKeys(name);
+  ASSERT_TRUE(shown(session, "oper vvoda" + name));
+  std::ofstream{resizeFile} << "20";
+  const auto deadline = PtySession::Clock::now() + PtySession::defaultTimeout;
+  while (std::ifstream(resizeFile).good()) {  // run_in_console removes it once it has resized
+    ASSERT_LT(PtySession::Clock::now(), deadline) << "the console was never resized";
+    ASSERT_TRUE(session.staysRunningFor(std::chrono::milliseconds(20)));
+  }
+  session.sendKeys(std::string(18, '\x7F') + " 1\r");
+  ASSERT_TRUE(shown(session, prompt, 2));
+  session.sendKeys("peq");
+  session.waitForEnd();
+  std::remove(resizeFile.c_str());
+  const std::string out = report();
+  // Drawn again at 20 columns, the line takes two rows; erasing back across their edge moves the
+  // cursor up a row and to the row's end, which wine's console, moving no cursor by sequences,
+  // shows as text: each of those moves where it stands on the screen is what the editor made of
+  // the width and of where the line starts.
+  EXPECT_NE(out.find("\noper vvodaabcdefghij\n\x1B[A\x1B[19C \x1B[A\x1B[1 1\nWhat do you want to\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\nabcdefg = 1\n"), std::string::npos) << out;
 }
 
 // --help on Windows points at the manual that the zip holds, where there is no man.
@@ -469,6 +619,11 @@ const std::string upRecord = "d:26:0:100";
 const std::string ctrlZRecord = "d:5a:1a:8";
 const std::string ctrlWRecord = "d:57:17:8";
 const std::string ctrlBackspaceRecord = "d:8:7f:8";
+// AltGr+Q on a German layout: Left Ctrl, then Right Alt (enhanced) with it, then Q giving @.
+const std::vector<std::string> altGrQRecords{"d:11:0:8",  "d:12:0:109", "d:51:40:9",
+                                             "u:51:40:9", "u:12:0:108", "u:11:0:0"};
+// Left Alt held over the Left arrow of its own (enhanced), not the keypad's.
+const std::vector<std::string> altLeftRecords{"d:12:0:2", "d:25:0:102", "u:25:0:102", "u:12:0:0"};
 
 std::vector<std::string> records(const std::vector<std::vector<std::string>>& parts) { return joined(parts); }
 
@@ -523,6 +678,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ctrl-z then enter ends the read and the next read waits",
                  records({typedRecords(u"s"), {ctrlZRecord}, typedRecords(u"\rsk 7\rp")}),
                  "\noper vvoda" + inputError + prompt + set() + listed("k = 7\n\n")},
+        LineCase{"altgr with a letter is its character in a name",
+                 records({typedRecords(u"s"), altGrQRecords, typedRecords(u"b 2\rp")}),
+                 set() + listed("@b = 2\n\n")},
+        LineCase{"alt with left of its own moves by a word",
+                 records({typedRecords(u"sk 4"), altLeftRecords, typedRecords(u"1\rp")}),
+                 set() + listed("k = 14\n\n")},
         LineCase{"up recalls the line before",
                  records({typedRecords(u"sk 8\rs"), {upRecord, backspaceRecord}, typedRecords(u"9\rp")}),
                  set() + set() + listed("k = 9\n\n")}),
@@ -531,7 +692,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The same keys written into the console at once before the program starts, and typed one by one
 // as the program waits for each: the screen and the listing come out the same.
 TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
-  const std::vector<std::u16string> lines{u"3\r", u"s", u"名前 2\r", u"s", u"café 1\r", u"p", u"eq"};
+  // All but the final key at once; the final key once Exit has been answered, so that the program
+  // is seen waiting in key mode, as it is seen at every wait of the typed run, however fast it
+  // took the keys before.
+  const std::vector<std::u16string> lines{u"3\r", u"s", u"名前 2\r", u"s", u"café 1\r", u"p", u"e"};
   std::string command = windowsPath(tools + "write_key_records.exe");
   for (const std::u16string& line : lines) {
     for (const std::string& record : typedRecords(line)) {
@@ -545,6 +709,8 @@ TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
   options.stdoutToTerminal = true;
   {
     PtySession session({wine, "cmd", "/c", command}, options);
+    ASSERT_TRUE(shown(session, goodBye));
+    session.sendKeys("q");
     session.waitForEnd();
   }
   const std::string atOnce = report();
@@ -580,6 +746,34 @@ TEST_F(WindowsConsole, KeysWrittenAtOnceShowAsTheSameKeysTypedOneByOne) {
   const std::string typed = report();
   EXPECT_NE(typed.find("名前 = 2\n\ncafé = 1\n"), std::string::npos) << typed;
   EXPECT_EQ(atOnce, typed);
+}
+
+// Enter, Esc and Tab at the menu, standard output the console: no command, and nothing of them
+// echoed, as no control key is; the line after them starts where the prompt left the cursor.
+TEST_F(WindowsConsole, ControlKeysAtTheMenuEchoNothing) {
+  std::string command = windowsPath(tools + "write_key_records.exe");
+  for (const std::string& record : records({typedRecords(u"1\r\r"),
+                                            {escapeRecord, "d:9:9:0"},
+                                            typedRecords(u"s"),
+                                            typedRecords(u"k 1\r"),
+                                            typedRecords(u"e")})) {
+    command += " " + record;
+  }
+  command += " && " + windowsPath(tools + "run_in_console.exe") + " --report " + windowsPath(reportPath()) +
+             " " + windowsPath(program);
+  PtySession::Options options;
+  options.stdinFromTerminal = true;
+  options.stdoutToTerminal = true;
+  PtySession session({wine, "cmd", "/c", command}, options);
+  // The final key once Exit has been answered: the program is then seen waiting in key mode.
+  ASSERT_TRUE(shown(session, goodBye));
+  session.sendKeys("q");
+  session.waitForEnd();
+  EXPECT_EQ(report(),
+            reported("processed+line+echo processed+window",
+                     "Defualt constructor is done!\n" + capacityPrompt + "1\nconstructor is done!\n" +
+                         prompt + "\n" + inputError + prompt + "\n" + inputError + prompt + "\n" +
+                         inputError + prompt + "s\noper vvodak 1\n" + prompt + "e\n" + goodBye + ending));
 }
 
 // 250 names of CJK characters listed on one line of the console, as Copy lists them: the listing

@@ -5,6 +5,9 @@
 //   d:VK:CHAR:STATE[:REPEAT]   a key-down (REPEAT 1 unless given)
 //   u:VK:CHAR:STATE            a key-up
 //   focus                      a focus event
+//   menu                       a menu event
+//   mouse                      a mouse event: the left button down at column 5 of row 3
+//   size:COLUMNS:ROWS          a buffer-size event (hexadecimal too)
 // STATE is dwControlKeyState (1 Right Alt, 2 Left Alt, 4 Right Ctrl, 8 Left Ctrl, 0x100 enhanced).
 #include <windows.h>
 
@@ -19,6 +22,24 @@ bool parse(const wchar_t* text, INPUT_RECORD& record) {
   if (std::wcscmp(text, L"focus") == 0) {
     record.EventType = FOCUS_EVENT;
     record.Event.FocusEvent.bSetFocus = TRUE;
+    return true;
+  }
+  if (std::wcscmp(text, L"menu") == 0) {
+    record.EventType = MENU_EVENT;
+    record.Event.MenuEvent.dwCommandId = 0x100;
+    return true;
+  }
+  if (std::wcscmp(text, L"mouse") == 0) {
+    record.EventType = MOUSE_EVENT;
+    record.Event.MouseEvent.dwMousePosition = COORD{5, 3};
+    record.Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+    return true;
+  }
+  unsigned columns = 0;
+  unsigned rows = 0;
+  if (std::swscanf(text, L"size:%x:%x", &columns, &rows) == 2) {
+    record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    record.Event.WindowBufferSizeEvent.dwSize = COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
     return true;
   }
   wchar_t kind = 0;
