@@ -258,6 +258,9 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view with
   if (from > to || length - (to - from) + with.size() > room) {
     return false;
   }
+  if (from == to && with.empty()) {
+    return true;  // nothing to undo
+  }
   rememberEdit(from, to, with.size(), kind);
   const auto first = text.begin() + static_cast<std::ptrdiff_t>(from);
   const auto rest = text.begin() + static_cast<std::ptrdiff_t>(to);

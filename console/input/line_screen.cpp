@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <limits>
-#ifdef SCREEN_DEBUG
-#include <cstdio>
-#endif
 
 #include "console/input/line_units.h"
 
@@ -237,7 +234,9 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
                });
     previous = Laid{};
   }
-  const std::size_t changedRow = first.found ? first.start.row : first.before.row;
+  // The first row written to: a wide unit's blank is on the row before its own.
+  const std::size_t changedRow =
+      (first.found && !first.blankBefore) || first.before.pending ? first.start.row : first.before.row;
   if (height > 0 && (newTop < top || changedRow < top)) {
     // Rows above the screen's top are gone: the screen shows again the rows the cursor's is in.
     moveTo({top, 0, false});
@@ -363,9 +362,6 @@ void LineScreen::goTo(std::string_view line, std::size_t at) {
   Laid previous;
   const Laid unit = laidAt(line, at, &previous);
   const Place target = unit.found ? unit.start : unit.before;
-#ifdef SCREEN_DEBUG
-  fprintf(stderr, "goTo %zu: cursor %zu,%zu,%d target %zu,%zu,%d origin %zu,%zu,%d\n", at, cursor.row, cursor.column, cursor.pending, target.row, target.column, target.pending, origin.row, origin.column, origin.pending);
-#endif
   if (target.pending) {
     if (!(cursor.pending && cursor.row == target.row) && previous.found) {
       // The end of a line that fills its row: its last unit again leaves the wrap pending.
@@ -425,7 +421,7 @@ void LineScreen::moveTo(Place to) {
 
 void LineScreen::finish(std::string_view line, bool lineEnd) {
   if (width > 0) {
-    goTo(line, line.size());
+    showAll(line, line.size());  // the rows to its end, where the screen is too short for it
   }
   if (lineEnd) {
     putBytes("\n");
@@ -445,7 +441,7 @@ void LineScreen::showAgain(std::string_view line, std::size_t at) {
 
 void LineScreen::reprint(std::string_view line, std::size_t at) {
   if (width > 0) {
-    goTo(line, line.size());
+    showAll(line, line.size());
   }
   putBytes("\n");
   showAgain(line, at);

@@ -10,6 +10,7 @@
 
 #include "console/input/key_codes.h"
 #include "support/case_name.h"
+#include "support/models/line_model.h"
 #include "support/models/model_terminal.h"
 #include "support/models/shown_line.h"
 #include "support/models/typed_line.h"
@@ -347,6 +348,10 @@ constexpr int ctrlE = 0x05;
 constexpr int ctrlF = 0x06;
 constexpr int ctrlK = 0x0B;
 constexpr int ctrlR = 0x12;
+constexpr int ctrlL = 0x0C;
+constexpr int ctrlT = 0x14;
+constexpr int ctrlY = 0x19;
+constexpr int ctrlUndo = 0x1F;
 
 struct WideCase {
   const char* what;
@@ -523,8 +528,10 @@ TEST(CursorEditingRows, RedrawWithoutAWidthIsThePromptAndTheLine) {
   EXPECT_EQ(editor.redraw(), "") << "a finished line is not shown again, nor its prompt";
 }
 
-// Any keys, at widths narrow, wide and unknown, after prompts of narrow and wide characters, on
-// UTF-8 and Latin-1 terminals.
+// Any keys, at every width from 1 to 150 and unknown, on screens of unknown height and short
+// ones, after prompts of narrow and wide characters, on UTF-8 and Latin-1 terminals, with the
+// terminal resized now and then: after every key the line is what the keys make of it, and the
+// screen shows exactly the prompt and that line.
 TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
   const std::vector<int> alphabet{'a',
                                   'b',
@@ -552,19 +559,39 @@ TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
                                   ctrlR,
                                   enter,
                                   ctrlD,
-                                  key::tab};
+                                  key::tab,
+                                  ctrlY,
+                                  ctrlT,
+                                  ctrlUndo,
+                                  ctrlL,
+                                  key::alt('d'),
+                                  key::alt(erase)};
   const std::vector<std::string> prompts{"", "> ", "\xE5\x90\x8D: "};
-  for (unsigned seed = 1; seed <= 150; ++seed) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 random(seed);
-    const std::size_t width = std::vector<std::size_t>{0, 2, 3, 5, 8, 11, 80}.at(seed % 7);
-    const bool utf8 = seed % 5 != 0;
+    const std::size_t width = seed % 31 == 0 ? 0 : 1 + (seed % 150);
+    const std::size_t height = std::vector<std::size_t>{0, 0, 3, 5, 24}.at(seed % 5);
+    const bool utf8 = seed % 7 != 0;
+    std::size_t columns = width;
     const auto promptFor = [&](std::size_t i) {
-      return width == 0 || width > 4 ? prompts.at(utf8 ? i % 3 : 1) : "";
+      return columns == 0 || columns > 4 ? prompts.at(utf8 ? i % 3 : 1) : "";
     };
-    TypedLine typing(width, promptFor(seed), utf8);
+    TypedLine typing(width, promptFor(seed), utf8, height);
+    LineModel model(width > 0);
+    bool lineGoesOn = false;  // a finished line is shown until the next key
     for (int i = 0; i < 400; ++i) {
+      if (width > 0 && random() % 40 == 0 && lineGoesOn) {
+        columns = 2 + (random() % 149);  // a prompt shown at width 1 is no case of ours
+        typing.resize(columns, height);
+        ASSERT_TRUE(asserted(typing.mismatch())) << "seed " << seed << " resized before key " << i << " "
+                                                 << testing::PrintToString(std::string(typing.editor.echo()));
+      }
       const int key = alphabet.at(random() % alphabet.size());
       const LineEditor::Outcome outcome = typing.take(key);
+      lineGoesOn = outcome == LineEditor::Outcome::editing;
+      ASSERT_EQ(outcome, model.take(key)) << "seed " << seed << " key " << i;
+      ASSERT_EQ(typing.editor.line(), model.line) << "seed " << seed << " key " << i << " " << key;
+      ASSERT_EQ(typing.editor.cursor(), model.at) << "seed " << seed << " key " << i << " " << key;
       if (outcome == LineEditor::Outcome::line) {
         ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "seed " << seed << " key " << i;
         typing.startLine(promptFor(static_cast<std::size_t>(i)));

@@ -99,7 +99,9 @@ class ModelTerminal {
     }
     const std::size_t n = counted ? count : 1;
     const char final = bytes[j];
-    confusedBy(wrapPending || (n == 0 && final != 'J' && final != 'K'));
+    // Every terminal puts its cursor at the screen's top alike; the other moves and the clears
+    // are not sent while a wrap is pending.
+    confusedBy((wrapPending && final != 'H') || (n == 0 && final != 'J' && final != 'K'));
     switch (final) {
       case 'A':
         cursor.row -= std::min(cursor.row - screenTop, n);
@@ -117,6 +119,7 @@ class ModelTerminal {
       case 'H':
         confusedBy(counted);
         cursor = {screenTop, 0};
+        wrapPending = false;
         break;
       case 'J':
         confusedBy(counted && count != 2);
