@@ -360,13 +360,14 @@ struct WideCase {
   std::vector<int> keys;
   std::string line;
   std::size_t cursor;
+  std::size_t rows = 0;  // the screen's height, 0 for as many as the line needs
 };
 
 class CursorEditing : public testing::TestWithParam<WideCase> {};
 
 TEST_P(CursorEditing, KeepsTheScreenAndTheLineTheSame) {
   const WideCase& c = GetParam();
-  TypedLine typing(c.width, c.prompt);
+  TypedLine typing(c.width, c.prompt, true, c.rows);
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     if (typing.take(c.keys[i]) == LineEditor::Outcome::line) {
       ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "after key " << i;
@@ -466,7 +467,46 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"a tab is a blank in the middle too", 80, prompt, Keys{'k', '5', key::left, key::tab}, "k 5",
                  2},
         WideCase{"a prompt of wide characters", 9,
-                 "\xE5\x90\x8D\xE5\x89\x8D: ", typed("abcdefg") + Keys{key::home}, "abcdefg", 0}),
+                 "\xE5\x90\x8D\xE5\x89\x8D: ", typed("abcdefg") + Keys{key::home}, "abcdefg", 0},
+        WideCase{"ctrl-y puts back what ctrl-w took", 80, prompt,
+                 typed("abc def") + Keys{ctrlW, key::home, ctrlY}, "def" "abc ", 3},
+        WideCase{"kills in a row join", 80, prompt, typed("a b c") + Keys{ctrlW, ctrlW, ctrlY}, "a b c", 5},
+        WideCase{"a yank between kills starts the buffer afresh", 80, prompt,
+                 typed("a b") + Keys{ctrlW, ctrlY, ctrlW, ctrlY, ctrlY}, "a bb", 4},
+        WideCase{"ctrl-k then ctrl-u join in the line's order", 80, prompt,
+                 typed("abcd") + Keys{key::left, key::left, ctrlK, ctrlU, ctrlY}, "abcd", 4},
+        WideCase{"alt-d takes the word after the cursor", 80, prompt,
+                 typed("ab cd ef") + Keys{key::home, key::alt('d'), key::alt('d')}, " ef", 0},
+        WideCase{"alt-backspace takes the word before the cursor", 80, prompt,
+                 typed("ab cd") + Keys{key::alt(erase)}, "ab ", 3},
+        WideCase{"ctrl-t swaps the characters about the cursor", 80, prompt,
+                 typed("abc") + Keys{key::left, ctrlT}, "acb", 3},
+        WideCase{"ctrl-t at the end swaps the last two", 80, prompt, typed("ab") + Keys{ctrlT}, "ba", 2},
+        WideCase{"ctrl-t swaps a wide character and one with its marks", 8, "> ",
+                 Keys{0x4E2D, 'e', 0x301, ctrlT}, "e\xCC\x81\xE4\xB8\xAD", 6},
+        WideCase{"ctrl-_ undoes a run of typing as one", 80, prompt,
+                 typed("ab") + Keys{key::left} + typed("xy") + Keys{ctrlUndo}, "ab", 1},
+        WideCase{"ctrl-_ brings back what a kill took", 80, prompt,
+                 typed("abc def") + Keys{ctrlW, ctrlUndo}, "abc def", 7},
+        WideCase{"ctrl-_ goes back to the line as it began", 8, "> ",
+                 typed("abcdefghij") + Keys{ctrlU} + typed("d") + Keys{ctrlUndo, ctrlUndo, ctrlUndo, ctrlUndo}, "", 0},
+        WideCase{"ctrl-l shows the prompt and the line at the screen's top", 8, "> ",
+                 typed("abcdefghij") + Keys{key::left, ctrlL} + typed("X"), "abcdefghiXj", 10},
+        WideCase{"width 1 shows a wide character as a question mark", 1, "",
+                 Keys{'a', 0x4E2D, 'b', key::left, key::left, 'X'}, "aX\xE4\xB8\xAD" "b", 2},
+        WideCase{"width 3: an insert at home after a prompt that wraps", 3, "> ",
+                 typed("abcd") + Keys{key::home} + typed("X"), "Xabcd", 1},
+        WideCase{"width 4: wide characters after a prompt that fills the row", 4, "ab: ",
+                 Keys{0x4E2D, 0x4E2D, 'x', key::home, 'Y', key::end, erase}, "Y\xE4\xB8\xAD\xE4\xB8\xAD", 1 + 6},
+        WideCase{"home on a line taller than the screen shows its first rows", 20, prompt,
+                 std::vector<int>(120, 'a') + Keys{key::home} + typed("X"), "X" + std::string(120, 'a'), 1, 5},
+        WideCase{"end from there shows its last rows again", 20, prompt,
+                 std::vector<int>(120, 'a') + Keys{key::home, 'X', key::end, erase, key::wordLeft, 'Y'},
+                 "YX" + std::string(119, 'a'), 1, 5},
+        WideCase{"a line much taller than a screen of 3 rows, edited in the middle", 5, "> ",
+                 typed("abcdefghijklmnopqrstuvwxyz") + Keys{key::wordLeft, key::right, key::right, ctrlK, key::home,
+                                                          ctrlY, ctrlT, key::end},
+                 "cdefghijklmnopqrstuvwxyazb", 26, 3}),
     CaseName());
 
 TEST(CursorEditingRows, AnEchoWithinARowUsesNoEscapeSequence) {
@@ -479,6 +519,47 @@ TEST(CursorEditingRows, AnEchoWithinARowUsesNoEscapeSequence) {
     echo += typing.editor.echo();
   }
   EXPECT_EQ(echo.find('\x1b'), std::string::npos) << testing::PrintToString(echo);
+}
+
+// A row's last column filled, the wrap stays pending: nothing is written on the row after, which
+// would make the terminal join the rows (in a copy, and when it reflows them).
+TEST(CursorEditingRows, TypingOrErasingAtTheEndOfAFullRowWritesNothingOnTheNext) {
+  for (const int last : {int{'f'}, 0x4E2D}) {
+    LineEditor editor;
+    editor.useWidth(8);
+    ModelTerminal terminal(8);
+    terminal.play("> ");
+    editor.startLine(2, "> ");
+    for (const int key : typed("abcd") + Keys{last, erase, last}) {
+      editor.take(key);
+      terminal.play(editor.echo());
+      EXPECT_EQ(terminal.rowsTouched(), 1U) << key << " " << testing::PrintToString(std::string(editor.echo()));
+    }
+    editor.take(enter);
+    terminal.play(editor.echo());
+    EXPECT_EQ(terminal.at(), (ModelTerminal::Place{1, 0})) << "the line ends on the row after, not one further";
+    EXPECT_FALSE(terminal.confused());
+  }
+}
+
+// A terminal that reflows the rows a line wrapped over; the editor draws the prompt and the line
+// again from their first row, so that End and Backspace go on at the right cells.
+TEST(CursorEditingRows, AResizeShowsThePromptAndTheLineAgain) {
+  for (const std::size_t rows : {std::size_t{0}, std::size_t{4}}) {
+    TypedLine typing(30, "oper vvoda: ", true, rows);
+    for (const int key : typed("12345678901234567890abcdef") + Keys{key::home, key::right}) {
+      typing.take(key);
+    }
+    for (const std::size_t columns : {20U, 7U, 3U, 40U, 25U}) {
+      typing.resize(columns, rows);
+      ASSERT_TRUE(asserted(typing.mismatch())) << columns;
+      for (const int key : Keys{key::end, erase, key::home, key::right, 'x'}) {
+        typing.take(key);
+        ASSERT_TRUE(asserted(typing.mismatch())) << columns << " " << key;
+      }
+    }
+    EXPECT_EQ(typing.editor.line(), "1xxxxx2345678901234567890a");
+  }
 }
 
 TEST(CursorEditingRows, EndOfFileAfterTextLeavesTheCursorAtItsEnd) {

@@ -58,6 +58,8 @@ class ModelTerminal {
   [[nodiscard]] bool confused() const { return lost; }
   [[nodiscard]] bool pendingWrap() const { return wrapPending; }
   [[nodiscard]] Place at() const { return cursor; }
+  // The rows anything was written on or moved to, blank ones too.
+  [[nodiscard]] std::size_t rowsTouched() const { return cells.size(); }
   // The row at the screen's top; 0 with no height.
   [[nodiscard]] std::size_t top() const { return screenTop; }
   // Where the last character of some width was put.
