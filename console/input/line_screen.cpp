@@ -24,6 +24,7 @@ void LineScreen::useSize(std::size_t columns, std::size_t rows) {
   if (width > 0) {
     origin.column %= width;
   }
+  mark = {};
 }
 
 std::size_t LineScreen::rowWidth() const { return width > 0 ? width : endlessRow; }
@@ -63,8 +64,8 @@ std::size_t LineScreen::topRow() const { return height > 0 && bottom + 1 > heigh
 // Calls visit with each unit of the prompt, then of the line, laid out from origin, and last
 // with the place past the line's end (found false), until it gives false.
 template <typename Visit>
-void LineScreen::walk(std::string_view line, Visit visit) const {
-  Place place = origin;
+void LineScreen::walk(std::string_view line, Visit visit, const Mark* resume) const {
+  Place place = resume != nullptr ? resume->before : origin;
   const auto lay = [&](bool inPrompt, std::size_t from, std::size_t to, std::size_t columns) {
     Laid unit;
     unit.inPrompt = inPrompt;
@@ -87,7 +88,7 @@ void LineScreen::walk(std::string_view line, Visit visit) const {
     place = unit.after;
     return visit(unit);
   };
-  const std::string_view shownBefore = promptText();
+  const std::string_view shownBefore = resume != nullptr ? std::string_view() : promptText();
   for (std::size_t i = 0; i < shownBefore.size();) {
     const std::size_t end = lineUnits::nextUnitEnd(shownBefore, i);
     if (!lay(true, i, end, std::min<std::size_t>(lineUnits::columnsOf(shownBefore, i, end), 2))) {
@@ -95,11 +96,9 @@ void LineScreen::walk(std::string_view line, Visit visit) const {
     }
     i = end;
   }
-  lineUnits::Shown shown;
-  for (std::size_t i = 0; i < line.size();) {
+  for (std::size_t i = resume != nullptr ? resume->offset : 0; i < line.size();) {
     const std::size_t end = lineUnits::nextUnitEnd(line, i);
-    lineUnits::show(line, i, end, utf8, width == 1, shown);
-    if (!lay(false, i, end, shown.columns)) {
+    if (!lay(false, i, end, lineUnits::unitColumns(line, i, width == 1))) {
       return;
     }
     i = end;
@@ -113,10 +112,13 @@ void LineScreen::walk(std::string_view line, Visit visit) const {
   visit(past);
 }
 
-LineScreen::Laid LineScreen::laidAt(std::string_view line, std::size_t index, Laid* previous) const {
+LineScreen::Laid LineScreen::laidAt(std::string_view line, std::size_t index, Laid* previous,
+                                    const Mark* from) const {
   Laid found;
-  Laid last;
-  walk(line, [&](const Laid& unit) {
+  Laid last = from != nullptr ? from->previous : Laid{};
+  walk(
+      line,
+      [&](const Laid& unit) {
                if (!unit.found || (!unit.inPrompt && unit.to > index)) {
                  found = unit;
                  return false;
@@ -125,7 +127,8 @@ LineScreen::Laid LineScreen::laidAt(std::string_view line, std::size_t index, La
                  last = unit;
                }
                return true;
-             });
+      },
+      from);
   if (previous != nullptr) {
     *previous = last;
   }
@@ -154,6 +157,7 @@ void LineScreen::begin(std::size_t column, std::string_view shownBefore) {
 }
 
 void LineScreen::forget(Place start) {
+  mark = {};
   origin = start;
   promptLength = 0;
   promptShown = true;
@@ -215,8 +219,10 @@ void LineScreen::showAtEnd(std::string_view line) {
 
 void LineScreen::showAll(std::string_view line, std::size_t at) {
   const std::size_t changed = promptShown ? firstChange(line) : 0;
-  const Place oldEnd = promptShown ? laidAt(drawnLine(), drawnLength).before : origin;
-  const Laid goal = laidAt(line, at);
+  const Mark* const unchanged = promptShown ? markFor(changed) : nullptr;
+  const Place oldEnd = promptShown ? laidAt(drawnLine(), drawnLength, nullptr, unchanged).before : origin;
+  Laid goalBefore;
+  const Laid goal = laidAt(line, at, &goalBefore, unchanged != nullptr && unchanged->offset <= at ? unchanged : nullptr);
   const std::size_t goalRow = goal.found ? goal.start.row : goal.before.row;
   const std::size_t top = topRow();
   std::size_t newTop = top;
@@ -226,7 +232,7 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
     newTop = goalRow + 1 - height;
   }
   Laid previous;
-  Laid first = laidAt(line, changed, &previous);
+  Laid first = laidAt(line, changed, &previous, unchanged);
   if (!promptShown) {
     walk(line, [&first](const Laid& unit) {
                  first = unit;
@@ -247,6 +253,7 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
     }
     drawnLength = 0;
     promptShown = true;
+    mark = {};
     const std::size_t written = writeFrom(line, Laid{}, newTop + height);
     std::copy_n(line.begin(), written, drawn.begin());
     drawnLength = written;
@@ -255,6 +262,9 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
     return;
   }
   std::size_t written = std::min(changed, line.size());
+  if (!first.inPrompt) {
+    mark = {true, first.from, first.before, previous};
+  }
   if (first.found) {
     first = startWriting(first, previous);
     written = writeFrom(line, first, height > 0 ? newTop + height : noRow);
@@ -266,7 +276,7 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
   std::copy_n(line.begin(), written, drawn.begin());
   drawnLength = written;
   promptShown = true;
-  goTo(line, at);
+  goTo(line, at, &goal, &goalBefore);
 }
 
 // Puts the cursor where unit is written from, and gives the unit to write from: the one before,
@@ -293,7 +303,10 @@ std::size_t LineScreen::writeFrom(std::string_view line, const Laid& first, std:
   std::size_t written = first.found && !first.inPrompt ? first.from : 0;
   const bool fromStart = !first.found;
   bool writing = fromStart;
-  walk(line, [&](const Laid& unit) {
+  const Mark* const from = !fromStart && !first.inPrompt ? markFor(first.from) : nullptr;
+  walk(
+      line,
+      [&](const Laid& unit) {
                if (!unit.found) {
                  return false;
                }
@@ -316,7 +329,8 @@ std::size_t LineScreen::writeFrom(std::string_view line, const Laid& first, std:
                  written = unit.to;
                }
                return true;
-             });
+      },
+      from);
   return written;
 }
 
@@ -358,9 +372,12 @@ void LineScreen::clearTo(Place oldEnd) {
 }
 
 // The cursor to where the unit at at is shown, or past the line's end.
-void LineScreen::goTo(std::string_view line, std::size_t at) {
+void LineScreen::goTo(std::string_view line, std::size_t at, const Laid* laid, const Laid* before) {
   Laid previous;
-  const Laid unit = laidAt(line, at, &previous);
+  const Laid unit = laid != nullptr ? *laid : laidAt(line, at, &previous, markFor(at));
+  if (laid != nullptr && before != nullptr) {
+    previous = *before;
+  }
   const Place target = unit.found ? unit.start : unit.before;
   if (target.pending) {
     if (!(cursor.pending && cursor.row == target.row) && previous.found) {
@@ -373,7 +390,9 @@ void LineScreen::goTo(std::string_view line, std::size_t at) {
   } else if (cursorKnown && !cursor.pending && target.row == cursor.row && target.column > cursor.column &&
              cursorAt < at) {
     // Within a row, the units again rather than a sequence.
-    walk(line, [&](const Laid& each) {
+    walk(
+        line,
+        [&](const Laid& each) {
                  if (!each.found || (!each.inPrompt && each.from >= at)) {
                    return false;
                  }
@@ -381,7 +400,8 @@ void LineScreen::goTo(std::string_view line, std::size_t at) {
                    writeUnit(line, each);
                  }
                  return true;
-               });
+        },
+        markFor(cursorAt));
     cursor = target;
   } else {
     moveTo(target);
@@ -472,6 +492,7 @@ void LineScreen::resize(std::size_t columns, std::size_t rows, std::string_view 
   const bool startsAtPrompt = promptLength > 0 || !promptShown;
   width = std::min(columns, widestRow);
   height = std::min(rows, widestRow);
+  mark = {};
   if (origin.pending || origin.column >= width) {
     origin = {};
   }

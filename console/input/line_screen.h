@@ -77,13 +77,25 @@ class LineScreen {
   };
 
   [[nodiscard]] Place put(Place at, std::size_t columns) const;
+  // A unit's start in the line and where the screen lays it out, with the unit before it: walks
+  // through the line go on from there while the bytes before it are as they were.
+  struct Mark {
+    bool valid = false;
+    std::size_t offset = 0;
+    Place before;
+    Laid previous;
+  };
   template <typename Visit>
-  void walk(std::string_view line, Visit visit) const;
+  void walk(std::string_view line, Visit visit, const Mark* resume = nullptr) const;
+  [[nodiscard]] const Mark* markFor(std::size_t index) const {
+    return mark.valid && mark.offset <= index ? &mark : nullptr;
+  }
   [[nodiscard]] std::size_t rowWidth() const;
   [[nodiscard]] static bool isBefore(Place a, Place b);
   // The unit of the line that holds the byte at index, laid out after the prompt; past the end,
   // where the line ends. previous: the unit before it, when there is one.
-  [[nodiscard]] Laid laidAt(std::string_view line, std::size_t index, Laid* previous = nullptr) const;
+  [[nodiscard]] Laid laidAt(std::string_view line, std::size_t index, Laid* previous = nullptr,
+                            const Mark* from = nullptr) const;
   [[nodiscard]] std::string_view promptText() const { return {prompt.data(), promptLength}; }
   [[nodiscard]] std::string_view drawnLine() const { return {drawn.data(), drawnLength}; }
   [[nodiscard]] std::size_t firstChange(std::string_view line) const;
@@ -97,7 +109,7 @@ class LineScreen {
   Laid startWriting(const Laid& unit, const Laid& previous);
   void writeUnit(std::string_view line, const Laid& unit);
   void clearTo(Place oldEnd);
-  void goTo(std::string_view line, std::size_t at);
+  void goTo(std::string_view line, std::size_t at, const Laid* laid = nullptr, const Laid* before = nullptr);
   void moveTo(Place to);
   void forget(Place start);
 
@@ -116,6 +128,7 @@ class LineScreen {
   Place cursor;            // the terminal's
   std::size_t cursorAt = 0;  // the byte of the line the cursor was put at
   bool cursorKnown = false;  // cursorAt is where the cursor is, on a unit's first cell
+  Mark mark;  // a unit before every change since, laid out
   std::size_t bottom = 0;  // the lowest row written: it and the rows up to height above are on the screen
 
   // At most: the line and the prompt written twice over (cleared, then shown), a wide

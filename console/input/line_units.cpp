@@ -110,11 +110,26 @@ std::size_t unitStartAt(std::string_view line, std::size_t at) {
   if (at >= line.size()) {
     return line.size();
   }
-  std::size_t start = previousUnitStart(line, nextUnitEnd(line, previousUnitStart(line, at + 1)));
-  while (start > at) {
-    start = previousUnitStart(line, start);
+  // The character that holds the byte at at: UTF-8 finds its lead among the three bytes before.
+  std::size_t start = at;
+  for (std::size_t back = 1; back <= 3 && back <= at && isContinuation(line[start]); ++back) {
+    const std::size_t lead = at - back;
+    if (!isContinuation(line[lead])) {
+      if (characterAt(line, lead).length > back) {
+        start = lead;
+      }
+      break;
+    }
+  }
+  while (start > 0 && isMark(characterAt(line, start))) {
+    start = characterBefore(line, start);
   }
   return start;
+}
+
+std::size_t unitColumns(std::string_view line, std::size_t start, bool narrow) {
+  const Character first = characterAt(line, start);
+  return first.columns == 2 && !first.kept && !narrow ? 2 : 1;
 }
 
 bool isMarkAt(std::string_view line, std::size_t at) {

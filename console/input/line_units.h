@@ -18,6 +18,9 @@ namespace lineUnits {
 // The start of the unit that the byte at at is part of.
 [[nodiscard]] std::size_t unitStartAt(std::string_view line, std::size_t at);
 
+// The columns of the unit of line that begins at start, as show() has them.
+[[nodiscard]] std::size_t unitColumns(std::string_view line, std::size_t start, bool narrow);
+
 // Whether a character begins at at that joins the one before it.
 [[nodiscard]] bool isMarkAt(std::string_view line, std::size_t at);
 
