@@ -97,8 +97,8 @@ void LineEditor::useWidth(int columns, int rows) {
 std::string_view LineEditor::resize(int columns, int rows) {
   screen.startEcho();
   const std::string_view shown = finished ? std::string_view() : line();
-  screen.resize(static_cast<std::size_t>(std::max(columns, 0)), static_cast<std::size_t>(std::max(rows, 0)), shown,
-                finished ? 0 : at);
+  screen.resize(static_cast<std::size_t>(std::max(columns, 0)), static_cast<std::size_t>(std::max(rows, 0)),
+                shown, finished ? 0 : at);
   if (!screen.movesCursor()) {
     at = length;
   }
@@ -323,9 +323,10 @@ void LineEditor::transpose() {
   }
   std::array<char, room> swapped{};
   const std::size_t second = end - middle;
-  std::copy(text.begin() + static_cast<std::ptrdiff_t>(middle), text.begin() + static_cast<std::ptrdiff_t>(end),
-            swapped.begin());
-  std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(middle),
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(middle),
+            text.begin() + static_cast<std::ptrdiff_t>(end), swapped.begin());
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(start),
+            text.begin() + static_cast<std::ptrdiff_t>(middle),
             swapped.begin() + static_cast<std::ptrdiff_t>(second));
   replace(start, end, {swapped.data(), end - start}, end);
 }
@@ -378,9 +379,9 @@ void LineEditor::recall(std::size_t index) {
     typedLength = length;
   }
   browsing = index;
-  const std::string_view with = index == historyCount
-                                    ? std::string_view(typed.data(), typedLength)
-                                    : std::string_view(history.data() + entryStart(index), historyLengths.at(index));
+  const std::string_view with =
+      index == historyCount ? std::string_view(typed.data(), typedLength)
+                            : std::string_view(history.data() + entryStart(index), historyLengths.at(index));
   replace(0, length, with, with.size());
 }
 
@@ -388,7 +389,9 @@ std::size_t LineEditor::unitBefore(std::size_t position) const {
   return lineUnits::previousUnitStart(line(), position);
 }
 
-std::size_t LineEditor::unitAfter(std::size_t position) const { return lineUnits::nextUnitEnd(line(), position); }
+std::size_t LineEditor::unitAfter(std::size_t position) const {
+  return lineUnits::nextUnitEnd(line(), position);
+}
 
 std::size_t LineEditor::wordBefore(std::size_t position) const {
   std::size_t i = position;

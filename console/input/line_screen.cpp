@@ -119,14 +119,14 @@ LineScreen::Laid LineScreen::laidAt(std::string_view line, std::size_t index, La
   walk(
       line,
       [&](const Laid& unit) {
-               if (!unit.found || (!unit.inPrompt && unit.to > index)) {
-                 found = unit;
-                 return false;
-               }
-               if (unit.columns > 0) {
-                 last = unit;
-               }
-               return true;
+        if (!unit.found || (!unit.inPrompt && unit.to > index)) {
+          found = unit;
+          return false;
+        }
+        if (unit.columns > 0) {
+          last = unit;
+        }
+        return true;
       },
       from);
   if (previous != nullptr) {
@@ -146,7 +146,8 @@ std::size_t LineScreen::firstChange(std::string_view line) const {
 
 void LineScreen::begin(std::size_t column, std::string_view shownBefore) {
   const std::size_t lastEnd = shownBefore.rfind('\n');
-  const std::string_view row = lastEnd == std::string_view::npos ? shownBefore : shownBefore.substr(lastEnd + 1);
+  const std::string_view row =
+      lastEnd == std::string_view::npos ? shownBefore : shownBefore.substr(lastEnd + 1);
   const std::size_t kept = row.size() <= prompt.size() ? row.size() : 0;
   forget({0, kept > 0 || width == 0 ? 0 : column % width, false});
   promptLength = kept;
@@ -190,7 +191,8 @@ void LineScreen::showAtEnd(std::string_view line) {
   while (end > changed) {
     const std::size_t start = lineUnits::previousUnitStart(shown, end);
     lineUnits::show(shown, start, end, utf8, false, unit);
-    for (const std::string_view step : {std::string_view("\b"), std::string_view(" "), std::string_view("\b")}) {
+    for (const std::string_view step :
+         {std::string_view("\b"), std::string_view(" "), std::string_view("\b")}) {
       for (std::size_t i = 0; i < unit.columns; ++i) {
         putBytes(step);
       }
@@ -222,7 +224,8 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
   const Mark* const unchanged = promptShown ? markFor(changed) : nullptr;
   const Place oldEnd = promptShown ? laidAt(drawnLine(), drawnLength, nullptr, unchanged).before : origin;
   Laid goalBefore;
-  const Laid goal = laidAt(line, at, &goalBefore, unchanged != nullptr && unchanged->offset <= at ? unchanged : nullptr);
+  const Laid goal =
+      laidAt(line, at, &goalBefore, unchanged != nullptr && unchanged->offset <= at ? unchanged : nullptr);
   const std::size_t goalRow = goal.found ? goal.start.row : goal.before.row;
   const std::size_t top = topRow();
   std::size_t newTop = top;
@@ -235,9 +238,9 @@ void LineScreen::showAll(std::string_view line, std::size_t at) {
   Laid first = laidAt(line, changed, &previous, unchanged);
   if (!promptShown) {
     walk(line, [&first](const Laid& unit) {
-                 first = unit;
-                 return false;
-               });
+      first = unit;
+      return false;
+    });
     previous = Laid{};
   }
   // The first row written to: a wide unit's blank is on the row before its own.
@@ -307,35 +310,36 @@ std::size_t LineScreen::writeFrom(std::string_view line, const Laid& first, std:
   walk(
       line,
       [&](const Laid& unit) {
-               if (!unit.found) {
-                 return false;
-               }
-               writing = writing || (unit.inPrompt == first.inPrompt && unit.from == first.from);
-               if (!writing || (fromStart && unit.start.row < cursor.row)) {
-                 return true;  // above the screen's top
-               }
-               if (unit.columns > 0 && unit.start.row >= stopRow) {
-                 return false;
-               }
-               if (fromStart && unit.columns > 0 && isBefore(unit.before, cursor) && unit.start.row == cursor.row) {
-                 Laid within = unit;  // begins the top row: what is before it is off the screen
-                 within.blankBefore = false;
-                 within.before = cursor;
-                 writeUnit(line, within);
-               } else {
-                 writeUnit(line, unit);
-               }
-               if (!unit.inPrompt) {
-                 written = unit.to;
-               }
-               return true;
+        if (!unit.found) {
+          return false;
+        }
+        writing = writing || (unit.inPrompt == first.inPrompt && unit.from == first.from);
+        if (!writing || (fromStart && unit.start.row < cursor.row)) {
+          return true;  // above the screen's top
+        }
+        if (unit.columns > 0 && unit.start.row >= stopRow) {
+          return false;
+        }
+        if (fromStart && unit.columns > 0 && isBefore(unit.before, cursor) && unit.start.row == cursor.row) {
+          Laid within = unit;  // begins the top row: what is before it is off the screen
+          within.blankBefore = false;
+          within.before = cursor;
+          writeUnit(line, within);
+        } else {
+          writeUnit(line, unit);
+        }
+        if (!unit.inPrompt) {
+          written = unit.to;
+        }
+        return true;
       },
       from);
   return written;
 }
 
 void LineScreen::writeUnit(std::string_view line, const Laid& unit) {
-  if (unit.blankBefore && !cursor.pending && cursor.row == unit.before.row && cursor.column == unit.before.column) {
+  if (unit.blankBefore && !cursor.pending && cursor.row == unit.before.row &&
+      cursor.column == unit.before.column) {
     putBytes(" ");  // the row's last column, which the wide unit does not fit
   }
   if (unit.inPrompt) {
@@ -393,13 +397,13 @@ void LineScreen::goTo(std::string_view line, std::size_t at, const Laid* laid, c
     walk(
         line,
         [&](const Laid& each) {
-                 if (!each.found || (!each.inPrompt && each.from >= at)) {
-                   return false;
-                 }
-                 if (!each.inPrompt && each.from >= cursorAt) {
-                   writeUnit(line, each);
-                 }
-                 return true;
+          if (!each.found || (!each.inPrompt && each.from >= at)) {
+            return false;
+          }
+          if (!each.inPrompt && each.from >= cursorAt) {
+            writeUnit(line, each);
+          }
+          return true;
         },
         markFor(cursorAt));
     cursor = target;

@@ -122,14 +122,14 @@ class LineScreen {
   Place origin;  // where the prompt begins, or the line when there is none
   std::array<char, promptRoom> prompt{};
   std::size_t promptLength = 0;
-  bool promptShown = false;  // the prompt is on the screen, laid out from origin
+  bool promptShown = false;        // the prompt is on the screen, laid out from origin
   std::array<char, room> drawn{};  // the bytes of the line the screen shows, laid out after it
   std::size_t drawnLength = 0;
-  Place cursor;            // the terminal's
+  Place cursor;              // the terminal's
   std::size_t cursorAt = 0;  // the byte of the line the cursor was put at
   bool cursorKnown = false;  // cursorAt is where the cursor is, on a unit's first cell
-  Mark mark;  // a unit before every change since, laid out
-  std::size_t bottom = 0;  // the lowest row written: it and the rows up to height above are on the screen
+  Mark mark;                 // a unit before every change since, laid out
+  std::size_t bottom = 0;    // the lowest row written: it and the rows up to height above are on the screen
 
   // At most: the line and the prompt written twice over (cleared, then shown), a wide
   // character's blank and a dotted circle for each unit, and the moves.

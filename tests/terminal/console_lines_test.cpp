@@ -174,12 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
         Dialogue{"ctrl-t", "", start,
                  then({capacity, set, {"ab 1\x01\x06\x14\r", prompt}, command("p", "ba = 1\n\n")})},
         Dialogue{"ctrl-_ undoes back to the line as it began", "", start,
-                 then({capacity, set, {"good 2\x15"
-                                        "bad 3\x1F\x1F\r", prompt},
+                 then({capacity,
+                       set,
+                       {"good 2\x15"
+                        "bad 3\x1F\x1F\r",
+                        prompt},
                        command("p", "good = 2\n\n")})},
         Dialogue{"ctrl-l", "", start,
-                 then({capacity, set, {"ab\x0C"
-                                        "c 1\r", prompt}, command("p", "abc = 1\n\n")})},
+                 then({capacity,
+                       set,
+                       {"ab\x0C"
+                        "c 1\r",
+                        prompt},
+                       command("p", "abc = 1\n\n")})},
         // What ctrl-d handed over is all the failed line holds: nothing more is waited for.
         Dialogue{"a failed read of a text that ctrl-d ended", "", start,
                  then({capacity,
@@ -360,8 +367,9 @@ TEST(ResizedLine, IsShownAgainAtTheNewWidth) {
   session.resize(25, 24);
   expected += "\r\x1B[2A\x1B[Joper vvoda" + line;  // the cursor was on the third row of 25
   ASSERT_TRUE(session.waitForOutput(expected));
-  session.sendKeys("\x7F"
-                   "8\x1B[H\x1B[F\r");
+  session.sendKeys(
+      "\x7F"
+      "8\x1B[H\x1B[F\r");
   expected += "\b \b8\x1B[2A\x1B[5C\x1B[2B\b\b\b\b\b\r\n" + prompt;
   ASSERT_TRUE(session.waitForOutput(expected));
   session.sendKeys("pex");

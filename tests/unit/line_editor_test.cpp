@@ -469,7 +469,10 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"a prompt of wide characters", 9,
                  "\xE5\x90\x8D\xE5\x89\x8D: ", typed("abcdefg") + Keys{key::home}, "abcdefg", 0},
         WideCase{"ctrl-y puts back what ctrl-w took", 80, prompt,
-                 typed("abc def") + Keys{ctrlW, key::home, ctrlY}, "def" "abc ", 3},
+                 typed("abc def") + Keys{ctrlW, key::home, ctrlY},
+                 "def"
+                 "abc ",
+                 3},
         WideCase{"kills in a row join", 80, prompt, typed("a b c") + Keys{ctrlW, ctrlW, ctrlY}, "a b c", 5},
         WideCase{"a yank between kills starts the buffer afresh", 80, prompt,
                  typed("a b") + Keys{ctrlW, ctrlY, ctrlW, ctrlY, ctrlY}, "a bb", 4},
@@ -486,26 +489,33 @@ INSTANTIATE_TEST_SUITE_P(
                  Keys{0x4E2D, 'e', 0x301, ctrlT}, "e\xCC\x81\xE4\xB8\xAD", 6},
         WideCase{"ctrl-_ undoes a run of typing as one", 80, prompt,
                  typed("ab") + Keys{key::left} + typed("xy") + Keys{ctrlUndo}, "ab", 1},
-        WideCase{"ctrl-_ brings back what a kill took", 80, prompt,
-                 typed("abc def") + Keys{ctrlW, ctrlUndo}, "abc def", 7},
-        WideCase{"ctrl-_ goes back to the line as it began", 8, "> ",
-                 typed("abcdefghij") + Keys{ctrlU} + typed("d") + Keys{ctrlUndo, ctrlUndo, ctrlUndo, ctrlUndo}, "", 0},
+        WideCase{"ctrl-_ brings back what a kill took", 80, prompt, typed("abc def") + Keys{ctrlW, ctrlUndo},
+                 "abc def", 7},
+        WideCase{
+            "ctrl-_ goes back to the line as it began", 8, "> ",
+            typed("abcdefghij") + Keys{ctrlU} + typed("d") + Keys{ctrlUndo, ctrlUndo, ctrlUndo, ctrlUndo}, "",
+            0},
         WideCase{"ctrl-l shows the prompt and the line at the screen's top", 8, "> ",
                  typed("abcdefghij") + Keys{key::left, ctrlL} + typed("X"), "abcdefghiXj", 10},
         WideCase{"width 1 shows a wide character as a question mark", 1, "",
-                 Keys{'a', 0x4E2D, 'b', key::left, key::left, 'X'}, "aX\xE4\xB8\xAD" "b", 2},
+                 Keys{'a', 0x4E2D, 'b', key::left, key::left, 'X'},
+                 "aX\xE4\xB8\xAD"
+                 "b",
+                 2},
         WideCase{"width 3: an insert at home after a prompt that wraps", 3, "> ",
                  typed("abcd") + Keys{key::home} + typed("X"), "Xabcd", 1},
-        WideCase{"width 4: wide characters after a prompt that fills the row", 4, "ab: ",
-                 Keys{0x4E2D, 0x4E2D, 'x', key::home, 'Y', key::end, erase}, "Y\xE4\xB8\xAD\xE4\xB8\xAD", 1 + 6},
+        WideCase{"width 4: wide characters after a prompt that fills the row", 4,
+                 "ab: ", Keys{0x4E2D, 0x4E2D, 'x', key::home, 'Y', key::end, erase},
+                 "Y\xE4\xB8\xAD\xE4\xB8\xAD", 1 + 6},
         WideCase{"home on a line taller than the screen shows its first rows", 20, prompt,
-                 std::vector<int>(120, 'a') + Keys{key::home} + typed("X"), "X" + std::string(120, 'a'), 1, 5},
+                 std::vector<int>(120, 'a') + Keys{key::home} + typed("X"), "X" + std::string(120, 'a'), 1,
+                 5},
         WideCase{"end from there shows its last rows again", 20, prompt,
                  std::vector<int>(120, 'a') + Keys{key::home, 'X', key::end, erase, key::wordLeft, 'Y'},
                  "YX" + std::string(119, 'a'), 1, 5},
         WideCase{"a line much taller than a screen of 3 rows, edited in the middle", 5, "> ",
-                 typed("abcdefghijklmnopqrstuvwxyz") + Keys{key::wordLeft, key::right, key::right, ctrlK, key::home,
-                                                          ctrlY, ctrlT, key::end},
+                 typed("abcdefghijklmnopqrstuvwxyz") +
+                     Keys{key::wordLeft, key::right, key::right, ctrlK, key::home, ctrlY, ctrlT, key::end},
                  "cdefghijklmnopqrstuvwxyazb", 26, 3}),
     CaseName());
 
@@ -533,11 +543,13 @@ TEST(CursorEditingRows, TypingOrErasingAtTheEndOfAFullRowWritesNothingOnTheNext)
     for (const int key : typed("abcd") + Keys{last, erase, last}) {
       editor.take(key);
       terminal.play(editor.echo());
-      EXPECT_EQ(terminal.rowsTouched(), 1U) << key << " " << testing::PrintToString(std::string(editor.echo()));
+      EXPECT_EQ(terminal.rowsTouched(), 1U)
+          << key << " " << testing::PrintToString(std::string(editor.echo()));
     }
     editor.take(enter);
     terminal.play(editor.echo());
-    EXPECT_EQ(terminal.at(), (ModelTerminal::Place{1, 0})) << "the line ends on the row after, not one further";
+    EXPECT_EQ(terminal.at(), (ModelTerminal::Place{1, 0}))
+        << "the line ends on the row after, not one further";
     EXPECT_FALSE(terminal.confused());
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -90,6 +91,7 @@ class LineModel {
       case 0x1F:
         if (!steps.empty()) {
           line = steps.back().line;
+          measure();
           at = steps.back().at;
           undoneBytes -= steps.back().removed;
           steps.pop_back();
@@ -147,6 +149,7 @@ class LineModel {
   void newLine() {
     finished = false;
     line.clear();
+    measure();
     at = 0;
     browsing = history.size();
     typed.clear();
@@ -156,33 +159,24 @@ class LineModel {
     killing = false;
   }
 
-  // The starts of the units of the line, and its length.
-  [[nodiscard]] std::vector<std::size_t> bounds() const {
-    std::vector<std::size_t> starts;
-    for (const shownLine::Character& c : shownLine::characters(line)) {
-      if (c.start == 0 || !c.mark) {
-        starts.push_back(c.start);
+  // The starts of the units of the line, and its length, after every change of it.
+  // From a unit's start on: the bytes before it are as they were.
+  void measure(std::size_t from = 0) {
+    starts.erase(std::lower_bound(starts.begin(), starts.end(), from), starts.end());
+    for (const shownLine::Character& c : shownLine::characters(std::string_view(line).substr(from))) {
+      if ((c.start == 0 && from == 0) || !c.mark) {
+        starts.push_back(from + c.start);
       }
     }
     starts.push_back(line.size());
-    return starts;
   }
   [[nodiscard]] std::size_t before(std::size_t position) const {
-    std::size_t found = 0;
-    for (const std::size_t b : bounds()) {
-      if (b < position) {
-        found = b;
-      }
-    }
-    return found;
+    const auto found = std::lower_bound(starts.begin(), starts.end(), position);
+    return found == starts.begin() ? 0 : *(found - 1);
   }
   [[nodiscard]] std::size_t after(std::size_t position) const {
-    for (const std::size_t b : bounds()) {
-      if (b > position) {
-        return b;
-      }
-    }
-    return line.size();
+    const auto found = std::upper_bound(starts.begin(), starts.end(), position);
+    return found == starts.end() ? line.size() : *found;
   }
   [[nodiscard]] std::size_t wordBefore(std::size_t position) const {
     std::size_t i = position;
@@ -214,8 +208,10 @@ class LineModel {
     if (!joins) {
       remember(0);
     }
+    const bool atTheEnd = at == line.size();
     line.insert(at, bytes);
     at += bytes.size();
+    measure(atTheEnd && starts.size() > 1 ? starts.at(starts.size() - 2) : 0);
     lastTypedEnd = at;  // where the run's bytes end, wherever the cursor settles
     settle();
     typing = true;
@@ -230,6 +226,7 @@ class LineModel {
     }
     remember(to - from);
     line.replace(from, to - from, with);
+    measure();
     at = cursor;
     settle();
     return true;
@@ -272,7 +269,8 @@ class LineModel {
 
   // The line as it was before an edit, for undo, within the editor's room for them.
   void remember(std::size_t removed) {
-    while (!steps.empty() && (steps.size() == LineEditor::undoSteps || undoneBytes + removed > LineEditor::undoRoom)) {
+    while (!steps.empty() &&
+           (steps.size() == LineEditor::undoSteps || undoneBytes + removed > LineEditor::undoRoom)) {
       undoneBytes -= steps.front().removed;
       steps.erase(steps.begin());
     }
@@ -305,6 +303,7 @@ class LineModel {
   }
 
   bool moves;
+  std::vector<std::size_t> starts{0};
   bool finished = false;
   bool typing = false;
   bool killing = false;

@@ -44,7 +44,8 @@ class TypedLine {
   }
 
   LineEditor::Outcome take(int key) {
-    const std::size_t rowAfter = firstRow + lastRow() + 1;
+    const bool shownAgain = key == EditingKeys{}.reprint || key == clearScreen;
+    const std::size_t rowAfter = shownAgain ? firstRow + lastRow() + 1 : 0;
     const LineEditor::Outcome outcome = editor.take(key);
     justStarted = false;
     terminal.play(editor.echo());
@@ -91,7 +92,8 @@ class TypedLine {
     const ModelTerminal::Place expected = cursorPlace();
     // A row filled to its last column: the next character goes on the next row.
     const bool wrapping = terminal.pendingWrap();
-    const ModelTerminal::Place at{terminal.at().row + (wrapping ? 1 : 0), wrapping ? 0 : terminal.at().column};
+    const ModelTerminal::Place at{terminal.at().row + (wrapping ? 1 : 0),
+                                  wrapping ? 0 : terminal.at().column};
     std::ostringstream out;
     if (at.row < expected.row || at.column != expected.column || at.row - expected.row != firstRow) {
       out << "the cursor is at row " << at.row << " column " << at.column << ", not row "
@@ -167,7 +169,8 @@ class TypedLine {
   }
 
   // Rows from first on, as many as the screen shows, blank ones at the end left off.
-  [[nodiscard]] std::vector<std::string> rowsFrom(const std::vector<std::string>& rows, std::size_t first = 0) const {
+  [[nodiscard]] std::vector<std::string> rowsFrom(const std::vector<std::string>& rows,
+                                                  std::size_t first = 0) const {
     std::vector<std::string> kept;
     for (std::size_t r = first; r < rows.size() && (height == 0 || kept.size() < height); ++r) {
       kept.push_back(rows.at(r));
