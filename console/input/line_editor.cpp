@@ -262,16 +262,16 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view with
     return true;  // nothing to undo
   }
   rememberEdit(from, to, with.size(), kind);
-  const auto first = text.begin() + static_cast<std::ptrdiff_t>(from);
-  const auto rest = text.begin() + static_cast<std::ptrdiff_t>(to);
-  const auto end = text.begin() + static_cast<std::ptrdiff_t>(length);
+  const auto offset = [this](std::size_t position) {
+    return text.begin() + static_cast<std::ptrdiff_t>(position);
+  };
   const std::size_t kept = length - to;
   if (with.size() < to - from) {
-    std::copy(rest, end, first + static_cast<std::ptrdiff_t>(with.size()));
+    std::copy(offset(to), offset(length), offset(from + with.size()));
   } else {
-    std::copy_backward(rest, end, first + static_cast<std::ptrdiff_t>(with.size() + kept));
+    std::copy_backward(offset(to), offset(length), offset(from + with.size() + kept));
   }
-  std::copy(with.begin(), with.end(), first);
+  std::copy(with.begin(), with.end(), offset(from));
   length = from + with.size() + kept;
   at = std::min(cursorAfter, length);
   // The cursor off the middle of a unit, where the edit made one across it.

@@ -210,7 +210,7 @@ void LineScreen::showAtEnd(std::string_view line) {
   for (std::size_t i = from; i < line.size();) {
     const std::size_t next = lineUnits::nextUnitEnd(line, i);
     lineUnits::show(line, i, next, utf8, false, unit);
-    putBytes({unit.bytes, unit.length});
+    putBytes({unit.bytes.data(), unit.length});
     i = next;
   }
   const std::size_t kept = std::min(line.size(), drawn.size());
@@ -347,7 +347,7 @@ void LineScreen::writeUnit(std::string_view line, const Laid& unit) {
   } else {
     lineUnits::Shown shown;
     lineUnits::show(line, unit.from, unit.to, utf8, width == 1, shown);
-    putBytes({shown.bytes, shown.length});
+    putBytes({shown.bytes.data(), shown.length});
   }
   cursor = unit.after;
   bottom = std::max(bottom, cursor.row);

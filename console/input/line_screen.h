@@ -34,9 +34,9 @@ class LineScreen {
   void useUtf8(bool on) { utf8 = on; }
   [[nodiscard]] bool movesCursor() const { return width > 0; }
 
-  // A line begins where the session's output left the cursor: after prompt, which begins its
-  // row; with no prompt, at column.
-  void begin(std::size_t column, std::string_view prompt);
+  // A line begins where the session's output left the cursor: after shownBefore, which begins
+  // its row; with nothing shown before it, at column.
+  void begin(std::size_t column, std::string_view shownBefore);
 
   // Each of these is the whole echo of one key, from echo().
   // The prompt and line with the cursor at at, from what was shown.

@@ -140,7 +140,7 @@ void show(std::string_view line, std::size_t start, std::size_t end, bool utf8, 
   shown.length = 0;
   const auto put = [&shown](std::string_view bytes) {
     const std::size_t fits = std::min(bytes.size(), Shown::room - shown.length);
-    std::copy_n(bytes.begin(), fits, shown.bytes + shown.length);  // NOLINT(*-pointer-arithmetic)
+    std::copy_n(bytes.begin(), fits, shown.bytes.begin() + static_cast<std::ptrdiff_t>(shown.length));
     shown.length += fits;
   };
   const Character first = characterAt(line, start);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -28,7 +29,7 @@ namespace lineUnits {
 // shownRawByte has it, a mark that begins the line on a dotted circle.
 struct Shown {
   static constexpr std::size_t room = 64;
-  char bytes[room];  // NOLINT(*-avoid-c-arrays): a small buffer filled in place
+  std::array<char, room> bytes{};
   std::size_t length = 0;
   std::size_t columns = 1;
 };
