@@ -29,24 +29,27 @@ void LineScreen::useSize(std::size_t columns, std::size_t rows) {
 
 std::size_t LineScreen::rowWidth() const { return width > 0 ? width : endlessRow; }
 
-// The wrap rule: from before, a unit of so many columns.
-LineScreen::Place LineScreen::put(Place at, std::size_t columns) const {
-  if (columns == 0) {
-    return at;  // joins what is before it, wherever the cursor waits
+// The wrap rule: where a unit of so many columns written at unit.before has its first cell,
+// whether it leaves a blank at the row's end, and where it leaves the cursor.
+void LineScreen::put(Laid& unit) const {
+  unit.start = unit.before;
+  unit.after = unit.before;
+  if (unit.columns == 0) {
+    return;  // joins what is before it, wherever the cursor waits
   }
-  Place place = at;
+  Place& place = unit.start;
   if (place.pending) {
     place = {place.row + 1, 0, false};
   }
-  if (columns == 2 && place.column + 1 == rowWidth()) {
+  unit.blankBefore = unit.columns == 2 && place.column + 1 == rowWidth();
+  if (unit.blankBefore) {
     place = {place.row + 1, 0, false};
   }
-  place.column += columns;
-  if (place.column >= rowWidth()) {
-    place.column = rowWidth() - 1;
-    place.pending = true;
+  unit.after = {place.row, place.column + unit.columns, false};
+  if (unit.after.column >= rowWidth()) {
+    unit.after.column = rowWidth() - 1;
+    unit.after.pending = true;
   }
-  return place;
 }
 
 bool LineScreen::isBefore(Place a, Place b) {
@@ -73,17 +76,7 @@ void LineScreen::walk(std::string_view line, Visit visit, const Mark* resume) co
     unit.to = to;
     unit.columns = columns;
     unit.before = place;
-    unit.after = put(place, columns);
-    unit.start = place;
-    if (columns > 0) {
-      if (unit.start.pending) {
-        unit.start = {unit.start.row + 1, 0, false};
-      }
-      unit.blankBefore = columns == 2 && unit.start.column + 1 == rowWidth();
-      if (unit.blankBefore) {
-        unit.start = {unit.start.row + 1, 0, false};
-      }
-    }
+    put(unit);
     unit.found = true;
     place = unit.after;
     return visit(unit);
@@ -107,7 +100,9 @@ void LineScreen::walk(std::string_view line, Visit visit, const Mark* resume) co
   past.from = line.size();
   past.to = line.size();
   past.before = place;
-  past.start = place.pending ? Place{place.row + 1, 0, false} : place;
+  past.columns = 1;  // where the next character would go
+  put(past);
+  past.columns = 0;
   past.after = place;
   visit(past);
 }

@@ -76,7 +76,7 @@ class LineScreen {
     bool found = false;  // false: past the line's end, before and start being where that is
   };
 
-  [[nodiscard]] Place put(Place at, std::size_t columns) const;
+  void put(Laid& unit) const;
   // A unit's start in the line and where the screen lays it out, with the unit before it: walks
   // through the line go on from there while the bytes before it are as they were.
   struct Mark {
