@@ -187,8 +187,7 @@ void PtySession::sendSignal(int signal) const { kill(job, signal); }
 
 void PtySession::resize(unsigned short columns, unsigned short rows) const {
   const winsize size{rows, columns, 0, 0};
-  ioctl(slave, TIOCSWINSZ, &size);  // NOLINT(*-vararg)
-  kill(job, SIGWINCH);  // the terminal's own goes to its foreground group, which may not be the program's
+  ioctl(slave, TIOCSWINSZ, &size);  // NOLINT(*-vararg): the terminal sends SIGWINCH to its foreground group
 }
 
 void PtySession::hangUp() { closeIfOpen(master); }

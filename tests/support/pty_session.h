@@ -84,8 +84,8 @@ class PtySession {
   // Closes the reading end of standard output's pipe, as when the reader of a pipeline ends.
   void closeOutput();
   void sendSignal(int signal) const;
-  // The terminal's window takes a new size, and the program is told by SIGWINCH, as a terminal
-  // emulator tells it.
+  // The terminal's window takes a new size, and the terminal tells its foreground process group
+  // by SIGWINCH, once.
   void resize(unsigned short columns, unsigned short rows) const;
   // Closes the terminal's other side, as when a terminal window is closed.
   void hangUp();
