@@ -35,7 +35,7 @@ bool holdsNoControlByte(std::string_view line) {
 }  // namespace
 
 // The first byte picks the terminal: its width, its height, UTF-8 or Latin-1, the prompt. The
-// second, one in four, has the line filled with so many bytes first that it nears its room. The rest
+// second, one in eight, has the line filled with so many bytes first that it nears its room. The rest
 // is a key script, as the key decoder's fuzzer takes it: bytes, and pauses of any length.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::array<std::string, 4> prompts{"", "> ", utf8 ? "\xE5\x90\x8D: " : "nom: ", "oper vvoda"};
   const std::string& prompt =
       width == 0 || width > 4 ? prompts.at((data[0] >> 3U) % prompts.size()) : prompts[0];
-  const std::size_t filled = (data[1] & 3U) == 1 ? LineEditor::room - 1 - (data[1] >> 2U) : 0;
+  const std::size_t filled = (data[1] & 7U) == 1 ? LineEditor::room - 1 - (data[1] >> 3U) : 0;
 
   KeyDecoder decoder;
   decoder.useEscapeDelay(KeyDecoder::lineEscapeDelayMs);
