@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/input/line_screen.h"
+
 // The terminal's own editing characters, as its settings name them; none where a setting is
 // disabled.
 struct EditingKeys {
@@ -20,23 +22,30 @@ struct EditingKeys {
 // Edits one line at a time from keys (the codes of key_codes.h), and says what to echo. It does
 // no input or output of its own, so every case can be tested from a table.
 //
-// Knowing the terminal's width and the column a line starts at, it moves the cursor and inserts
-// and erases anywhere, across rows too. Not knowing them, it edits at the end of the line only,
-// as the terminal's own line mode does: "\b \b" is safe on every terminal. Only whole characters
-// are ever erased, with the marks that combine with them, and a wide one (East Asian scripts,
-// emoji) by both its columns. A byte kept from the input that forms no character is one
-// character of one column. Control bytes and special keys never enter the line; Up and Down walk
-// the lines finished earlier (kept in memory, the oldest dropped when room runs out), Down past
-// the newest bringing back the line that was being typed.
+// The line is its bytes and the cursor; the screen (line_screen.h) turns what the terminal shows
+// into the prompt and the line. Keys map to edit actions through one table. The cursor moves,
+// and Backspace, Delete and the word keys erase, by units (line_units.h): whole characters with
+// the marks that combine with them, a byte kept from the input that forms no character being one
+// unit of one column. Control bytes and special keys never enter the line. Up and Down walk the
+// lines finished earlier (kept in memory, the oldest dropped when room runs out), Down past the
+// newest bringing back the line that was being typed. What Ctrl-U, Ctrl-K, Ctrl-W, Alt-D and
+// Alt-Backspace take goes to one kill buffer (kills in a row join), which Ctrl-Y puts back;
+// Ctrl-_ undoes the last edit (a run of typed characters is one), back to the line as it began.
+// Not knowing the terminal's width, it edits at the end of the line only, as the terminal's own
+// line mode does.
 class LineEditor {
  public:
   // The most bytes a line holds, as the terminal's own line mode; characters beyond are not taken.
-  static constexpr std::size_t room = 4095;
+  static constexpr std::size_t room = LineScreen::room;
   // The lines remembered, and the bytes they may take together.
   static constexpr std::size_t historyLines = 256;
   static constexpr std::size_t historyRoom = 16384;
   // The longest prompt kept to be shown again.
-  static constexpr std::size_t promptRoom = 256;
+  static constexpr std::size_t promptRoom = LineScreen::promptRoom;
+  // The edits of a line that can be undone, and the bytes they took away together; beyond, the
+  // oldest cannot.
+  static constexpr std::size_t undoSteps = 512;
+  static constexpr std::size_t undoRoom = 16384;
 
   enum class Outcome : std::uint8_t {
     editing,     // the line goes on
@@ -48,10 +57,12 @@ class LineEditor {
   void useKeys(const EditingKeys& keys) { editing = keys; }
   // Whether the terminal is set for UTF-8 (on, the default). The line is UTF-8 either way, as
   // keyboards send it; off, a kept byte that is a Latin-1 letter or sign is shown as itself.
-  void useUtf8(bool on);
+  void useUtf8(bool on) { screen.useUtf8(on); }
   // The terminal's width in columns; 0 where it is unknown or the terminal cannot move its
-  // cursor: editing at the end of the line only.
-  void useWidth(int columns);
+  // cursor: editing at the end of the line only. Rows: its height, 0 where unknown.
+  void useWidth(int columns, int rows = 0);
+  // The terminal's size changed while a line is edited: what shows it again, from its first row.
+  std::string_view resize(int columns, int rows);
   // Before a line's first key: the column its first character takes (0 is a row's first) and
   // the text shown before it on that row, "" when none.
   void startLine(int column, std::string_view shownBefore);
@@ -59,7 +70,7 @@ class LineEditor {
   // Takes one key. After a finished line the next key starts a new one.
   Outcome take(int key);
   // What the last take shows, to be written to the terminal as it is.
-  [[nodiscard]] std::string_view echo() const { return {shown.data(), shownLength}; }
+  [[nodiscard]] std::string_view echo() const { return screen.echo(); }
   // The line typed so far, or the one just finished.
   [[nodiscard]] std::string_view line() const { return {text.data(), length}; }
   // Where in line() the next character goes.
@@ -69,76 +80,81 @@ class LineEditor {
   std::string_view redraw();
 
  private:
-  // A place on the screen, counted from the row the line starts on.
-  struct Place {
-    std::size_t row = 0;
-    std::size_t column = 0;
+  enum class Action : std::uint8_t {
+    none,
+    insert,
+    blank,
+    endOfFile,
+    enter,
+    eraseBefore,
+    eraseAt,
+    killToStart,
+    killToEnd,
+    killWordBefore,
+    killWordAfter,
+    yank,
+    transpose,
+    undo,
+    reprint,
+    clearScreen,
+    left,
+    right,
+    home,
+    end,
+    wordLeft,
+    wordRight,
+    up,
+    down,
   };
-  // Each byte of a line: the columns of the character it begins, or that it continues one.
-  static constexpr std::uint8_t continuesCharacter = 3;
+  // What the last key did, for the keys that join with the one before.
+  enum class Last : std::uint8_t { other, typing, killing };
   using Bytes = std::array<char, room>;
-  using Widths = std::array<std::uint8_t, room>;
 
-  [[nodiscard]] bool beginsRowOfItsOwn() const;
+  [[nodiscard]] Action actionOf(int key) const;
+  Outcome act(Action action, int key);
+  void newLine();
+  // Replaces bytes [from, to) with with, the cursor then at cursorAfter, and remembers how to
+  // undo it; nothing when the line has no room.
+  bool replace(std::size_t from, std::size_t to, std::string_view with, std::size_t cursorAfter,
+               Last kind = Last::other);
   void insert(std::string_view bytes);
-  void measure(std::size_t changed = 0);
-  void eraseBefore();
-  void eraseAt();
-  void eraseWord();
-  void eraseToStart();
-  void eraseToEnd();
-  void moveTo(std::size_t position);
-  void finish();
+  void kill(std::size_t from, std::size_t to);
+  void transpose();
+  void undo();
   void recall(std::size_t index);
-  void replaceLine(std::string_view with);
-  void reprint();
-  void showLineAgain();
-  void reset();
 
-  // Positions in the line, at the starts of whole characters with their marks.
-  [[nodiscard]] std::size_t characterBefore(std::size_t position) const;
-  [[nodiscard]] std::size_t characterAfter(std::size_t position) const;
+  [[nodiscard]] std::size_t unitBefore(std::size_t position) const;
+  [[nodiscard]] std::size_t unitAfter(std::size_t position) const;
   [[nodiscard]] std::size_t wordBefore(std::size_t position) const;
   [[nodiscard]] std::size_t wordAfter(std::size_t position) const;
   [[nodiscard]] bool isBlankAt(std::size_t position) const { return text.at(position) == ' '; }
-  [[nodiscard]] std::size_t columnsOf(std::size_t from, std::size_t to) const;
-  [[nodiscard]] std::size_t changedFrom(std::size_t position) const;
-
-  // The screen. The echo keeps track of where it leaves the terminal's cursor.
-  [[nodiscard]] bool knowsWidth() const { return width > 0; }
-  // Where the character at position shows; pastBlank false: where the one before it ends, which
-  // differs for a wide one on the next row.
-  [[nodiscard]] Place placeOf(std::size_t position, bool pastBlank = true) const;
-  [[nodiscard]] std::size_t cellsTo(Place place) const { return (place.row * width) + place.column; }
-  // Removes bytes [from, to) and shows the line again from there.
-  void remove(std::size_t from, std::size_t to);
-  // Shows the line from position on, blanks what was shown beyond its end up to oldEnd, and
-  // puts the cursor where editing goes on.
-  void showFrom(std::size_t position, Place oldEnd);
-  void showCharacter(std::size_t position);
-  void showBlanks(std::size_t count);
-  void settleWrap();
-  void moveCursor(Place to, std::size_t index);
-  void showNumbered(std::size_t count, char final);
-  void show(std::string_view bytes);
-  void showByte(char byte);
 
   EditingKeys editing;
   Bytes text{};
-  Widths widths{};
   std::size_t length = 0;
   std::size_t at = 0;
   bool finished = false;
+  Last last = Last::other;
+  LineScreen screen;
 
-  bool utf8 = true;
-  std::size_t width = 0;
-  std::size_t startColumn = 0;
-  std::array<char, promptRoom> prompt{};
-  std::size_t promptLength = 0;
-  Place screen;                  // where the terminal's cursor is
-  std::size_t screenIndex = 0;   // the position in the line it is at; npos when past the end
-  bool promptFillsRow = false;   // the line's first row is the one after the prompt's last
-  bool wrapAfterPrompt = false;  // and the terminal's cursor is still on the prompt's row
+  Bytes killed{};
+  std::size_t killedLength = 0;
+
+  // How to undo each edit: where it was, the bytes it took away (back to back in one store), the
+  // bytes it put in their place, and where the cursor was.
+  struct UndoStep {
+    std::uint16_t from = 0;
+    std::uint16_t removed = 0;
+    std::uint16_t inserted = 0;
+    std::uint16_t cursor = 0;
+  };
+  void rememberEdit(std::size_t from, std::size_t to, std::size_t inserted, Last kind);
+  void dropOldestStep();
+  std::array<UndoStep, undoSteps> steps{};
+  std::array<char, undoRoom> undone{};
+  std::size_t stepCount = 0;
+  std::size_t undoneUsed = 0;
+  bool undoing = false;
 
   // History of this run's lines, oldest first, back to back in one store.
   void remember();
@@ -152,9 +168,4 @@ class LineEditor {
   std::size_t browsing = 0;  // the entry shown; historyCount for the line being typed
   Bytes typed{};             // the line being typed, while an earlier one is shown
   std::size_t typedLength = 0;
-
-  // At most: the whole line shown again, blanks over two columns for each of its old bytes and
-  // cursor moves over as many; the prompt with it.
-  std::array<char, (8 * room) + (2 * promptRoom)> shown{};
-  std::size_t shownLength = 0;
 };

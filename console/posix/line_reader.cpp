@@ -26,7 +26,9 @@ void LineReader::use(const Settings& settings, const termios& own) noexcept {
 }
 
 // 0 where it is unknown, or where the terminal moves no cursor (TERM=dumb).
-void LineReader::followWidth() noexcept { editor.useWidth(given.dumbTerminal ? 0 : mode.columns()); }
+void LineReader::followWidth() noexcept {
+  editor.useWidth(given.dumbTerminal ? 0 : mode.columns(), given.dumbTerminal ? 0 : mode.rows());
+}
 
 void LineReader::beginRead(const char* prompt) noexcept {
   linePrompt = prompt;
@@ -71,7 +73,7 @@ LineEditor::Outcome LineReader::readLine() {
         showTypedLineAgain();
         continue;
       case KeyReader::Next::Kind::resized:
-        followWidth();
+        showResizedLine();
         continue;
       case KeyReader::Next::Kind::closed:
         keys.flushEcho();
@@ -92,6 +94,17 @@ LineEditor::Outcome LineReader::readLine() {
       linePrompt = nullptr;  // a further line of the same read starts on a row of its own
       return outcome;
     }
+  }
+}
+
+// The terminal has reflowed the rows the line took: the prompt and the line again from its first
+// row, at the new width.
+void LineReader::showResizedLine() {
+  const int columns = given.dumbTerminal ? 0 : mode.columns();
+  const int rows = given.dumbTerminal ? 0 : mode.rows();
+  const std::string_view shown = editor.resize(columns, rows);
+  if (given.echoing) {
+    keys.echo(shown);
   }
 }
 

@@ -20,7 +20,7 @@ class LineReader {
     bool dumbTerminal = false;     // TERM=dumb: no width, only end-of-line editing
   };
   void use(const Settings& settings, const termios& own) noexcept;
-  // The terminal's width, asked again after a resize.
+  // The terminal's size, asked again after a resize.
   void followWidth() noexcept;
 
   // A line read from standard input begins, and ends: its first line follows prompt.
@@ -37,6 +37,7 @@ class LineReader {
  private:
   void startLine();
   void showTypedLineAgain();
+  void showResizedLine();
 
   TerminalMode& mode;
   KeyReader& keys;

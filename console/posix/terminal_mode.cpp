@@ -156,6 +156,14 @@ int TerminalMode::columns() const noexcept {
   return size.ws_col;
 }
 
+int TerminalMode::rows() const noexcept {
+  winsize size{};
+  if (console < 0 || ioctl(console, TIOCGWINSZ, &size) != 0) {  // NOLINT(*-vararg)
+    return 0;
+  }
+  return size.ws_row;
+}
+
 void TerminalMode::restoreForSignal() noexcept {
   if (appliedMode == keyMode && apply(ownMode)) {
     appliedMode = ownMode;

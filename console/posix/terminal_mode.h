@@ -33,8 +33,9 @@ class TerminalMode {
   [[nodiscard]] bool keyModeAwaited() const noexcept { return activeMode != appliedMode; }
   [[nodiscard]] bool inKeyMode() const noexcept { return appliedMode == keyMode; }
 
-  // The columns of a row, or 0 when unknown.
+  // The columns of a row, and the rows of the screen, or 0 when unknown.
   [[nodiscard]] int columns() const noexcept;
+  [[nodiscard]] int rows() const noexcept;
 
   // For the signal handlers, async-signal-safe: the terminal's own settings before the signal
   // acts, and key mode again once the process goes on in the foreground.

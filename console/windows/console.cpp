@@ -130,15 +130,18 @@ void ConsoleSession::Platform::restoreOwnMode() noexcept {
 }
 
 // A line longer than its row is edited across rows, which moves the cursor up by the console's
-// virtual-terminal sequences; a console without them edits a line at its end only.
+// virtual-terminal sequences; a console without them edits a line at its end only. The editor's
+// screen keeps a row's wrap pending once its last column is filled, as terminals do: the console
+// does so where its line ends are not its own (the program's output ends its lines with CR LF).
 void ConsoleSession::Platform::useConsoleWidth() noexcept {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (output == INVALID_HANDLE_VALUE || GetConsoleMode(output, &ownOutputMode) == 0 ||
       GetConsoleScreenBufferInfo(output, &screen) == 0) {
     return;
   }
-  if ((ownOutputMode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
-    if (SetConsoleMode(output, ownOutputMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+  const DWORD wanted = ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
+  if ((ownOutputMode & wanted) != wanted) {
+    if (SetConsoleMode(output, ownOutputMode | wanted) == 0) {
       return;
     }
     outputModeChanged.store(true);
@@ -154,7 +157,7 @@ void ConsoleSession::Platform::followWidth() noexcept {
   if (!widthFollowed || GetConsoleScreenBufferInfo(output, &screen) == 0) {
     return;
   }
-  editor.useWidth(screen.dwSize.X);
+  editor.useWidth(screen.dwSize.X, screen.srWindow.Bottom - screen.srWindow.Top + 1);
 }
 
 // The handler's default action ends the process: the main thread waits for it, doing nothing.

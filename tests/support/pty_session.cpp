@@ -27,7 +27,7 @@ PtySession::PtySession(std::vector<std::string> argv, Options chosen)
   // Never blocking: a write of the test's own to a stopped terminal must fail, not hang.
   slave = open(slavePath.data(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);  // NOLINT(*-vararg)
   check(slave >= 0, "open slave");
-  const winsize size{24, 80, 0, 0};
+  const winsize size{options.rows, options.columns, 0, 0};
   ioctl(slave, TIOCSWINSZ, &size);
   if (options.terminal) {
     termios settings{};
@@ -184,6 +184,11 @@ void PtySession::closeInput() { closeIfOpen(stdinWriter); }
 void PtySession::closeOutput() { closeIfOpen(stdoutReader); }
 
 void PtySession::sendSignal(int signal) const { kill(job, signal); }
+
+void PtySession::resize(unsigned short columns, unsigned short rows) const {
+  const winsize size{rows, columns, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &size);  // NOLINT(*-vararg): the terminal sends SIGWINCH to its foreground group
+}
 
 void PtySession::hangUp() { closeIfOpen(master); }
 

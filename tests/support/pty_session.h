@@ -48,6 +48,9 @@ class PtySession {
     // Whole lines typed on the terminal before the program starts, and so waiting in the
     // terminal's own line mode when it does.
     std::string typedBeforeStart;
+    // The terminal's size.
+    unsigned short columns = 80;
+    unsigned short rows = 24;
   };
 
   // How the program ended.
@@ -81,6 +84,9 @@ class PtySession {
   // Closes the reading end of standard output's pipe, as when the reader of a pipeline ends.
   void closeOutput();
   void sendSignal(int signal) const;
+  // The terminal's window takes a new size, and the terminal tells its foreground process group
+  // by SIGWINCH, once.
+  void resize(unsigned short columns, unsigned short rows) const;
   // Closes the terminal's other side, as when a terminal window is closed.
   void hangUp();
   // Once the program has ended: the bytes typed on the terminal that it left unread, which the

@@ -161,6 +161,32 @@ INSTANTIATE_TEST_SUITE_P(
                        command("p", "ab = 1\n\n")})},
         Dialogue{"ctrl-d after text gives the text", "", start,
                  then({capacity, set, {"gam\x04ma 4\r", prompt}, command("p", "gamma = 4\n\n")})},
+        Dialogue{"ctrl-y puts back what ctrl-w and ctrl-w took", "", start,
+                 then({capacity, set, {"alpha 5\x17\x17\x19\r", prompt}, command("p", "alpha = 5\n\n")})},
+        Dialogue{"alt-d and alt-backspace", "", start,
+                 then({capacity,
+                       set,
+                       {"junk\x1B\x7F"
+                        "beta 7\x01\x1B"
+                        "dgamma\r",
+                        prompt},
+                       command("p", "gamma = 7\n\n")})},
+        Dialogue{"ctrl-t", "", start,
+                 then({capacity, set, {"ab 1\x01\x06\x14\r", prompt}, command("p", "ba = 1\n\n")})},
+        Dialogue{"ctrl-_ undoes back to the line as it began", "", start,
+                 then({capacity,
+                       set,
+                       {"good 2\x15"
+                        "bad 3\x1F\x1F\r",
+                        prompt},
+                       command("p", "good = 2\n\n")})},
+        Dialogue{"ctrl-l", "", start,
+                 then({capacity,
+                       set,
+                       {"ab\x0C"
+                        "c 1\r",
+                        prompt},
+                       command("p", "abc = 1\n\n")})},
         // What ctrl-d handed over is all the failed line holds: nothing more is waited for.
         Dialogue{"a failed read of a text that ctrl-d ended", "", start,
                  then({capacity,
@@ -294,6 +320,62 @@ INSTANTIATE_TEST_SUITE_P(
                 "\xE4\xBD\xA0s",
                 {"\xE4\xBD\xA0sX" + std::string(76, 'a'), "\xE4\xBD\xA0 1"}}),
     CaseName());
+
+// A paste whose echo is more than the key reader keeps for the echo at once (the line, then Home
+// and a character that makes the whole line shown again) at a Set on a 40 columns' terminal: the
+// echo goes out in parts, the terminal shows the prompt and the line, and the line is stored.
+TEST(LongPaste, IsShownAndStored) {
+  PtySession::Options options = everythingOnTheTerminal();
+  options.columns = 40;
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("2\rs");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  const std::string line = "alpha " + std::string(3993, '0') + "5";
+  session.sendKeys(line.substr(1) + "\x1B[H" + line.substr(0, 1) + "\rpex");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_NE(session.output().find("alpha = 5"), std::string::npos);
+  ModelTerminal terminal(40);
+  terminal.play(session.output());
+  EXPECT_FALSE(terminal.confused());
+  ModelTerminal fresh(40);
+  fresh.play("oper vvoda" + line);
+  const std::vector<std::string> rows = terminal.rows(0);
+  const auto first = std::find_if(rows.begin(), rows.end(),
+                                  [](const std::string& row) { return row.starts_with("oper vvodaalpha"); });
+  ASSERT_NE(first, rows.end());
+  const std::vector<std::string> lineRows = fresh.rows(0);
+  EXPECT_EQ(std::vector<std::string>(
+                first, std::min(first + static_cast<std::ptrdiff_t>(lineRows.size()), rows.end())),
+            lineRows);
+}
+
+// The window narrows from 40 columns to 25 while a line of three rows at the new width is typed:
+// the prompt and the line are drawn again from their first row, as a terminal that reflows the
+// rows shows them, and the keys after go on at the new width.
+TEST(ResizedLine, IsShownAgainAtTheNewWidth) {
+  PtySession::Options options = everythingOnTheTerminal();
+  options.columns = 40;
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("2\rs");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  const std::string line = "alpha" + std::string(39, ' ') + "7";  // 55 columns with the prompt
+  std::string expected = session.output() + line;
+  session.sendKeys(line);
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.resize(25, 24);
+  expected += "\r\x1B[2A\x1B[Joper vvoda" + line;  // the cursor was on the third row of 25
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys(
+      "\x7F"
+      "8\x1B[H\x1B[F\r");
+  expected += "\b \b8\x1B[2A\x1B[5C\x1B[2B\b\b\b\b\b\r\n" + prompt;
+  ASSERT_TRUE(session.waitForOutput(expected));
+  session.sendKeys("pex");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_NE(session.output().find("alpha = 8"), std::string::npos);
+}
 
 // Key mode comes without throwing away what was typed ahead: a capacity line typed before the
 // program started is the capacity.

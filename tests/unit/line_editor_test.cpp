@@ -10,6 +10,7 @@
 
 #include "console/input/key_codes.h"
 #include "support/case_name.h"
+#include "support/models/line_model.h"
 #include "support/models/model_terminal.h"
 #include "support/models/shown_line.h"
 #include "support/models/typed_line.h"
@@ -347,6 +348,10 @@ constexpr int ctrlE = 0x05;
 constexpr int ctrlF = 0x06;
 constexpr int ctrlK = 0x0B;
 constexpr int ctrlR = 0x12;
+constexpr int ctrlL = 0x0C;
+constexpr int ctrlT = 0x14;
+constexpr int ctrlY = 0x19;
+constexpr int ctrlUndo = 0x1F;
 
 struct WideCase {
   const char* what;
@@ -355,13 +360,14 @@ struct WideCase {
   std::vector<int> keys;
   std::string line;
   std::size_t cursor;
+  std::size_t rows = 0;  // the screen's height, 0 for as many as the line needs
 };
 
 class CursorEditing : public testing::TestWithParam<WideCase> {};
 
 TEST_P(CursorEditing, KeepsTheScreenAndTheLineTheSame) {
   const WideCase& c = GetParam();
-  TypedLine typing(c.width, c.prompt);
+  TypedLine typing(c.width, c.prompt, true, c.rows);
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     if (typing.take(c.keys[i]) == LineEditor::Outcome::line) {
       ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "after key " << i;
@@ -461,7 +467,56 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"a tab is a blank in the middle too", 80, prompt, Keys{'k', '5', key::left, key::tab}, "k 5",
                  2},
         WideCase{"a prompt of wide characters", 9,
-                 "\xE5\x90\x8D\xE5\x89\x8D: ", typed("abcdefg") + Keys{key::home}, "abcdefg", 0}),
+                 "\xE5\x90\x8D\xE5\x89\x8D: ", typed("abcdefg") + Keys{key::home}, "abcdefg", 0},
+        WideCase{"ctrl-y puts back what ctrl-w took", 80, prompt,
+                 typed("abc def") + Keys{ctrlW, key::home, ctrlY},
+                 "def"
+                 "abc ",
+                 3},
+        WideCase{"kills in a row join", 80, prompt, typed("a b c") + Keys{ctrlW, ctrlW, ctrlY}, "a b c", 5},
+        WideCase{"a yank between kills starts the buffer afresh", 80, prompt,
+                 typed("a b") + Keys{ctrlW, ctrlY, ctrlW, ctrlY, ctrlY}, "a bb", 4},
+        WideCase{"ctrl-k then ctrl-u join in the line's order", 80, prompt,
+                 typed("abcd") + Keys{key::left, key::left, ctrlK, ctrlU, ctrlY}, "abcd", 4},
+        WideCase{"alt-d takes the word after the cursor", 80, prompt,
+                 typed("ab cd ef") + Keys{key::home, key::alt('d'), key::alt('d')}, " ef", 0},
+        WideCase{"alt-backspace takes the word before the cursor", 80, prompt,
+                 typed("ab cd") + Keys{key::alt(erase)}, "ab ", 3},
+        WideCase{"ctrl-t swaps the characters about the cursor", 80, prompt,
+                 typed("abc") + Keys{key::left, ctrlT}, "acb", 3},
+        WideCase{"ctrl-t at the end swaps the last two", 80, prompt, typed("ab") + Keys{ctrlT}, "ba", 2},
+        WideCase{"ctrl-t swaps a wide character and one with its marks", 8, "> ",
+                 Keys{0x4E2D, 'e', 0x301, ctrlT}, "e\xCC\x81\xE4\xB8\xAD", 6},
+        WideCase{"ctrl-_ undoes a run of typing as one", 80, prompt,
+                 typed("ab") + Keys{key::left} + typed("xy") + Keys{ctrlUndo}, "ab", 1},
+        WideCase{"ctrl-_ brings back what a kill took", 80, prompt, typed("abc def") + Keys{ctrlW, ctrlUndo},
+                 "abc def", 7},
+        WideCase{
+            "ctrl-_ goes back to the line as it began", 8, "> ",
+            typed("abcdefghij") + Keys{ctrlU} + typed("d") + Keys{ctrlUndo, ctrlUndo, ctrlUndo, ctrlUndo}, "",
+            0},
+        WideCase{"ctrl-l shows the prompt and the line at the screen's top", 8, "> ",
+                 typed("abcdefghij") + Keys{key::left, ctrlL} + typed("X"), "abcdefghiXj", 10},
+        WideCase{"width 1 shows a wide character as a question mark", 1, "",
+                 Keys{'a', 0x4E2D, 'b', key::left, key::left, 'X'},
+                 "aX\xE4\xB8\xAD"
+                 "b",
+                 2},
+        WideCase{"width 3: an insert at home after a prompt that wraps", 3, "> ",
+                 typed("abcd") + Keys{key::home} + typed("X"), "Xabcd", 1},
+        WideCase{"width 4: wide characters after a prompt that fills the row", 4,
+                 "ab: ", Keys{0x4E2D, 0x4E2D, 'x', key::home, 'Y', key::end, erase},
+                 "Y\xE4\xB8\xAD\xE4\xB8\xAD", 1 + 6},
+        WideCase{"home on a line taller than the screen shows its first rows", 20, prompt,
+                 std::vector<int>(120, 'a') + Keys{key::home} + typed("X"), "X" + std::string(120, 'a'), 1,
+                 5},
+        WideCase{"end from there shows its last rows again", 20, prompt,
+                 std::vector<int>(120, 'a') + Keys{key::home, 'X', key::end, erase, key::wordLeft, 'Y'},
+                 "YX" + std::string(119, 'a'), 1, 5},
+        WideCase{"a line much taller than a screen of 3 rows, edited in the middle", 5, "> ",
+                 typed("abcdefghijklmnopqrstuvwxyz") +
+                     Keys{key::wordLeft, key::right, key::right, ctrlK, key::home, ctrlY, ctrlT, key::end},
+                 "cdefghijklmnopqrstuvwxyazb", 26, 3}),
     CaseName());
 
 TEST(CursorEditingRows, AnEchoWithinARowUsesNoEscapeSequence) {
@@ -474,6 +529,49 @@ TEST(CursorEditingRows, AnEchoWithinARowUsesNoEscapeSequence) {
     echo += typing.editor.echo();
   }
   EXPECT_EQ(echo.find('\x1b'), std::string::npos) << testing::PrintToString(echo);
+}
+
+// A row's last column filled, the wrap stays pending: nothing is written on the row after, which
+// would make the terminal join the rows (in a copy, and when it reflows them).
+TEST(CursorEditingRows, TypingOrErasingAtTheEndOfAFullRowWritesNothingOnTheNext) {
+  for (const int last : {int{'f'}, 0x4E2D}) {
+    LineEditor editor;
+    editor.useWidth(8);
+    ModelTerminal terminal(8);
+    terminal.play("> ");
+    editor.startLine(2, "> ");
+    for (const int key : typed("abcd") + Keys{last, erase, last}) {
+      editor.take(key);
+      terminal.play(editor.echo());
+      EXPECT_EQ(terminal.rowsTouched(), 1U)
+          << key << " " << testing::PrintToString(std::string(editor.echo()));
+    }
+    editor.take(enter);
+    terminal.play(editor.echo());
+    EXPECT_EQ(terminal.at(), (ModelTerminal::Place{1, 0}))
+        << "the line ends on the row after, not one further";
+    EXPECT_FALSE(terminal.confused());
+  }
+}
+
+// A terminal that reflows the rows a line wrapped over; the editor draws the prompt and the line
+// again from their first row, so that End and Backspace go on at the right cells.
+TEST(CursorEditingRows, AResizeShowsThePromptAndTheLineAgain) {
+  for (const std::size_t rows : {std::size_t{0}, std::size_t{4}}) {
+    TypedLine typing(30, "oper vvoda: ", true, rows);
+    for (const int key : typed("12345678901234567890abcdef") + Keys{key::home, key::right}) {
+      typing.take(key);
+    }
+    for (const std::size_t columns : {20U, 7U, 3U, 40U, 25U}) {
+      typing.resize(columns, rows);
+      ASSERT_TRUE(asserted(typing.mismatch())) << columns;
+      for (const int key : Keys{key::end, erase, key::home, key::right, 'x'}) {
+        typing.take(key);
+        ASSERT_TRUE(asserted(typing.mismatch())) << columns << " " << key;
+      }
+    }
+    EXPECT_EQ(typing.editor.line(), "1xxxxx2345678901234567890a");
+  }
 }
 
 TEST(CursorEditingRows, EndOfFileAfterTextLeavesTheCursorAtItsEnd) {
@@ -523,8 +621,10 @@ TEST(CursorEditingRows, RedrawWithoutAWidthIsThePromptAndTheLine) {
   EXPECT_EQ(editor.redraw(), "") << "a finished line is not shown again, nor its prompt";
 }
 
-// Any keys, at widths narrow, wide and unknown, after prompts of narrow and wide characters, on
-// UTF-8 and Latin-1 terminals.
+// Any keys, at every width from 1 to 150 and unknown, on screens of unknown height and short
+// ones, after prompts of narrow and wide characters, on UTF-8 and Latin-1 terminals, with the
+// terminal resized now and then: after every key the line is what the keys make of it, and the
+// screen shows exactly the prompt and that line.
 TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
   const std::vector<int> alphabet{'a',
                                   'b',
@@ -552,19 +652,39 @@ TEST(CursorEditingProperty, TheScreenShowsThePromptAndTheLineAfterEveryKey) {
                                   ctrlR,
                                   enter,
                                   ctrlD,
-                                  key::tab};
+                                  key::tab,
+                                  ctrlY,
+                                  ctrlT,
+                                  ctrlUndo,
+                                  ctrlL,
+                                  key::alt('d'),
+                                  key::alt(erase)};
   const std::vector<std::string> prompts{"", "> ", "\xE5\x90\x8D: "};
-  for (unsigned seed = 1; seed <= 150; ++seed) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 random(seed);
-    const std::size_t width = std::vector<std::size_t>{0, 2, 3, 5, 8, 11, 80}.at(seed % 7);
-    const bool utf8 = seed % 5 != 0;
+    const std::size_t width = seed % 31 == 0 ? 0 : 1 + (seed % 150);
+    const std::size_t height = std::vector<std::size_t>{0, 0, 3, 5, 24}.at(seed % 5);
+    const bool utf8 = seed % 7 != 0;
+    std::size_t columns = width;
     const auto promptFor = [&](std::size_t i) {
-      return width == 0 || width > 4 ? prompts.at(utf8 ? i % 3 : 1) : "";
+      return columns == 0 || columns > 4 ? prompts.at(utf8 ? i % 3 : 1) : "";
     };
-    TypedLine typing(width, promptFor(seed), utf8);
+    TypedLine typing(width, promptFor(seed), utf8, height);
+    LineModel model(width > 0);
+    bool lineGoesOn = false;  // a finished line is shown until the next key
     for (int i = 0; i < 400; ++i) {
+      if (width > 0 && random() % 40 == 0 && lineGoesOn) {
+        columns = 2 + (random() % 149);  // a prompt shown at width 1 is no case of ours
+        typing.resize(columns, height);
+        ASSERT_TRUE(asserted(typing.mismatch())) << "seed " << seed << " resized before key " << i << " "
+                                                 << testing::PrintToString(std::string(typing.editor.echo()));
+      }
       const int key = alphabet.at(random() % alphabet.size());
       const LineEditor::Outcome outcome = typing.take(key);
+      lineGoesOn = outcome == LineEditor::Outcome::editing;
+      ASSERT_EQ(outcome, model.take(key)) << "seed " << seed << " key " << i;
+      ASSERT_EQ(typing.editor.line(), model.line) << "seed " << seed << " key " << i << " " << key;
+      ASSERT_EQ(typing.editor.cursor(), model.at) << "seed " << seed << " key " << i << " " << key;
       if (outcome == LineEditor::Outcome::line) {
         ASSERT_TRUE(asserted(typing.mismatchAfterLine())) << "seed " << seed << " key " << i;
         typing.startLine(promptFor(static_cast<std::size_t>(i)));

@@ -9,8 +9,11 @@
 #include "console/input/key_codes.h"
 #include "text/character_width.h"
 
-// A terminal of a given width that understands exactly what a line editor may send: UTF-8 text,
-// BS, CR, LF (as CR LF, the terminal's output mode), and ESC [ n A, B, C and D. Like xterm it
+// A terminal of a given width, and height when given one (0: as many rows as written), that
+// understands exactly what a line editor may send: UTF-8 text, BS, CR, LF (as CR LF, the
+// terminal's output mode), ESC [ n A, B, C and D, ESC [ H, ESC [ J, ESC [ 2 J and ESC [ K. Rows
+// that scroll off its top stay as they were, and the cursor moves stop at its top and bottom
+// rows, as terminals stop them. Like xterm it
 // keeps the cursor on a row's last column after filling it until the next character, which
 // wraps first; anything whose effect terminals disagree on there (BS, a cursor move) or that it
 // does not know marks the terminal confused. A byte that forms no UTF-8 character in one write
@@ -25,7 +28,8 @@ class ModelTerminal {
 
   // utf8 off: a terminal not set for UTF-8 that still shows it, as keyboards send it, and shows
   // each other byte as a Latin-1 character.
-  explicit ModelTerminal(std::size_t columns, bool utf8 = true) : width(columns), decodesUtf8(utf8) {}
+  explicit ModelTerminal(std::size_t columns, bool utf8 = true, std::size_t rows = 0)
+      : width(columns), height(rows), decodesUtf8(utf8) {}
 
   void play(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -40,6 +44,7 @@ class ModelTerminal {
         cursor.row += byte == '\n' ? 1 : 0;
         cursor.column = 0;
         wrapPending = false;
+        scrolled();
         ++i;
       } else if (byte < 0x20 || byte == 0x7F) {
         confusedBy(true);
@@ -53,6 +58,10 @@ class ModelTerminal {
   [[nodiscard]] bool confused() const { return lost; }
   [[nodiscard]] bool pendingWrap() const { return wrapPending; }
   [[nodiscard]] Place at() const { return cursor; }
+  // The rows anything was written on or moved to, blank ones too.
+  [[nodiscard]] std::size_t rowsTouched() const { return cells.size(); }
+  // The row at the screen's top; 0 with no height.
+  [[nodiscard]] std::size_t top() const { return screenTop; }
   // Where the last character of some width was put.
   [[nodiscard]] Place lastPut() const { return put; }
   // The rows from first on, each as its characters read left to right, blanks at the end left off.
@@ -91,13 +100,16 @@ class ModelTerminal {
       return j;
     }
     const std::size_t n = counted ? count : 1;
-    confusedBy(wrapPending || n == 0);
-    switch (bytes[j]) {
+    const char final = bytes[j];
+    // Every terminal puts its cursor at the screen's top alike; the other moves and the clears
+    // are not sent while a wrap is pending.
+    confusedBy((wrapPending && final != 'H') || (n == 0 && final != 'J' && final != 'K'));
+    switch (final) {
       case 'A':
-        cursor.row -= std::min(cursor.row, n);
+        cursor.row -= std::min(cursor.row - screenTop, n);
         break;
       case 'B':
-        cursor.row += n;
+        cursor.row += height > 0 ? std::min(n, screenTop + height - 1 - cursor.row) : n;
         row(cursor.row);
         break;
       case 'C':
@@ -105,6 +117,30 @@ class ModelTerminal {
         break;
       case 'D':
         cursor.column -= std::min(cursor.column, n);
+        break;
+      case 'H':
+        confusedBy(counted);
+        cursor = {screenTop, 0};
+        wrapPending = false;
+        break;
+      case 'J':
+        confusedBy(counted && count != 2);
+        if (counted) {
+          for (std::size_t r = screenTop; r < cells.size(); ++r) {
+            cells.at(r).clear();
+            leading.at(r).clear();
+          }
+        } else {
+          clearRow(cursor.row, cursor.column);
+          for (std::size_t r = cursor.row + 1; r < cells.size(); ++r) {
+            cells.at(r).clear();
+            leading.at(r).clear();
+          }
+        }
+        break;
+      case 'K':
+        confusedBy(counted);
+        clearRow(cursor.row, cursor.column);
         break;
       default:
         confusedBy(true);
@@ -163,6 +199,7 @@ class ModelTerminal {
       ++cursor.row;
       cursor.column = 0;
     }
+    scrolled();
     clearAround(cursor.column);
     cell(cursor.column) = text;
     if (columns == 2) {
@@ -174,6 +211,27 @@ class ModelTerminal {
     if (cursor.column == width) {
       cursor.column = width - 1;
       wrapPending = true;
+    }
+  }
+
+  // Blanks a row from column on, and the half of a wide character cut there.
+  void clearRow(std::size_t r, std::size_t column) {
+    std::vector<std::string>& line = cells.at(row(r));
+    if (column < line.size()) {
+      if (line.at(column).empty() && column > 0) {
+        line.at(column - 1) = " ";
+      }
+      line.resize(column);
+    }
+    if (column == 0) {
+      leading.at(r).clear();
+    }
+  }
+
+  // A line end or a wrap below the bottom row scrolls the screen up.
+  void scrolled() {
+    if (height > 0 && cursor.row >= screenTop + height) {
+      screenTop = cursor.row + 1 - height;
     }
   }
 
@@ -214,6 +272,8 @@ class ModelTerminal {
   }
 
   std::size_t width;
+  std::size_t height;
+  std::size_t screenTop = 0;
   bool decodesUtf8;
   std::vector<std::vector<std::string>> cells;
   std::vector<std::string> leading;  // marks that a row's first column came after

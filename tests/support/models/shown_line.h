@@ -51,11 +51,21 @@ inline std::vector<Character> characters(std::string_view line) {
 }
 
 // What the editor shows for the line: a byte that forms no character as a question mark (as
-// itself from 0xA0 on, on a Latin-1 terminal), a mark that begins the line on a dotted circle.
-inline std::string display(std::string_view line, bool utf8 = true) {
+// itself from 0xA0 on, on a Latin-1 terminal), a mark that begins the line on a dotted circle;
+// narrow (rows of one column), a wide character as a question mark, without its marks.
+inline std::string display(std::string_view line, bool utf8 = true, bool narrow = false) {
   std::string shown;
+  bool dropMarks = false;
   for (const Character& c : characters(line)) {
     const auto byte = static_cast<unsigned char>(line[c.start]);
+    if (c.mark && dropMarks) {
+      continue;
+    }
+    dropMarks = narrow && c.columns == 2;
+    if (dropMarks) {
+      shown += '?';
+      continue;
+    }
     if (c.kept) {
       shown += !utf8 && byte >= 0xA0 ? static_cast<char>(byte) : '?';
       continue;
