@@ -45,7 +45,8 @@ std::int32_t readCapacity(StandardInputText& input);
 bool readPair(Pair& q);
 
 // Asks for a name for Get and reads it. A word that can be no name (too long, or holding a
-// control character or NUL) is taken whole and gives WordRead::refused; missing is a failed read.
+// byte or a character no name may hold, pairs/name.h) is taken whole and gives WordRead::refused;
+// missing is a failed read.
 WordRead readName(NameField& name);
 
 // Asks for a value for Get and reads it. False when the read failed.
