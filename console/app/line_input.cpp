@@ -89,7 +89,7 @@ void StandardInputText::lookAtStart() {
   std::cin.rdbuf(&*decoder);
 }
 
-std::int32_t readCapacity(StandardInputText& input) {
+PairArray::Storage readCapacity(StandardInputText& input) {
   for (;;) {
     std::cout << message::capacityPrompt << "\n";
     flushOutput();
@@ -97,13 +97,14 @@ std::int32_t readCapacity(StandardInputText& input) {
     input.lookAtStart();
     std::int32_t len = 0;
     if (std::cin >> len) {
-      if (len >= 0 && PairArray::canHold(len)) {
-        return len;
+      PairArray::Storage storage = PairArray::obtain(len);
+      if (storage.held()) {
+        return storage;
       }
       say(len < 0 ? message::inputError : message::notEnoughMemory);
       discardLine();
     } else if (std::cin.eof()) {
-      return 0;
+      return PairArray::obtain(0);
     } else {
       recoverInput();
     }

@@ -7,6 +7,7 @@
 
 #include "pairs/name.h"
 #include "pairs/pair.h"
+#include "pairs/pair_array.h"
 #include "text/utf16_input.h"
 
 // Every read of standard input, each a stream read from std::cin. Each brackets itself: an end of
@@ -38,8 +39,9 @@ class StandardInputText {
 };
 
 // Reads the table's capacity, asking again until it is a number of at least 0 whose storage can
-// be had; the rest of a refused line is dropped. The end of standard input gives 0.
-std::int32_t readCapacity(StandardInputText& input);
+// be had, and gives that storage; the rest of a refused line is dropped. The end of standard
+// input gives capacity 0.
+PairArray::Storage readCapacity(StandardInputText& input);
 
 // Reads q with the Pair input form, its prompt included. False when the read failed.
 bool readPair(Pair& q);

@@ -29,7 +29,7 @@ constexpr int fold(int code) { return code < 'a' ? code + ('a' - 'A') : code; }
 
 }  // namespace
 
-Menu::Menu() : len(readCapacity(input)), p(len) {}
+Menu::Menu() : p(readCapacity(input)) { len = p.getCapacity(); }
 
 int Menu::run() {
   for (;;) {
