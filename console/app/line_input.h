@@ -53,3 +53,9 @@ WordRead readName(NameField& name);
 
 // Asks for a value for Get and reads it. False when the read failed.
 bool readValue(std::int32_t& value);
+
+// Why a read of standard input failed, as an errno value; 0 while none has. A read that fails
+// (not the end of input, and not the console's own, which the session answers) ends the run.
+int standardInputFailure() noexcept;
+// Says on standard error that standard input cannot be read, and why.
+void reportInputFailure(int error);

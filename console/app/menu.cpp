@@ -33,6 +33,11 @@ Menu::Menu() : p(readCapacity(input)) { len = p.getCapacity(); }
 
 int Menu::run() {
   for (;;) {
+    if (const int error = standardInputFailure(); error != 0) {
+      flushOutput();
+      reportInputFailure(error);
+      return 1;
+    }
     say(message::commandPrompt);
     const std::optional<int> key = readKeyWithEcho();
     Outcome outcome = Outcome::consoleLost;

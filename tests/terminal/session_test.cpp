@@ -111,6 +111,19 @@ TEST(FailedWrites, TheFirstErrorIsTheOneReported) {
             "pairtable: cannot write standard output: No space left on device\n");
 }
 
+// A read of standard input that fails is no end of input: it is told of, and the run ends there.
+TEST(FailedReads, StandardInputADirectoryIsReportedWithStatusOne) {
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" </", PAIRTABLE});
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot read standard input: Is a directory\n");
+  EXPECT_EQ(session.output(), "Defualt constructor is done!\nEnter lenght of pairs...\nconstructor is done!\n"
+                              "Destructor is done\nDestructor is done\n")
+      << "no command prompt, and the tables' trace lines";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
 // A standard stream closed by the caller stays closed: the console never takes its place.
 TEST(ClosedStandardStreams, WithOutputClosedEveryWriteFailsAndNoneReachesTheTerminal) {
   PtySession session({"/bin/sh", "-c", "exec \"$0\" >&-", PAIRTABLE});
