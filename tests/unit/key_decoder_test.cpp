@@ -169,6 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lf after a cr and a letter", "\ra\n", {key::enter, 'a', 10}},
         Case{"lf after alt-enter", esc + "\r\n", {key::alt(key::enter), 10}},
         Case{"a cr breaking off a sequence, then lf", esc + "[1\r\n", {key::unknownKey, key::enter}},
+        // A key between the CR and the LF: the LF is then no part of that line end, and a key.
+        Case{"cr, an arrow, then lf", "\r" + esc + "[A\n", {key::enter, key::up, 10}},
+        Case{"cr, an ss3 arrow, then lf", "\r" + esc + "OA\n", {key::enter, key::up, 10}},
+        Case{"cr, alt and a letter, then lf", "\r" + esc + "a\n", {key::enter, key::alt('a'), 10}},
+        Case{"cr, a sequence the lf breaks off", "\r" + esc + "[\n", {key::enter, key::alt('['), 10}},
+        Case{"cr, an arrow after a pause, then lf", "\r" + pause(10) + esc + "[A" + pause(10) + "\n",
+             {key::enter, key::up, 10}},
         Case{"bracketed paste marks are no keys",
              esc + "[200~k 5\r" + esc + "[201~s",
              {'k', ' ', '5', key::enter, 's'}},
