@@ -61,11 +61,16 @@ bool ended(pid_t process) {
   return state == '\0' || state == 'Z';
 }
 
-// Asks bash for its jobs until it says the job is stopped: only a job it knows to be stopped does
-// kill %1 continue, and bash learns of a stop in its own time.
-bool bashSeesTheJobStopped(PtySession& session) {
-  constexpr int mostAsks = 500;
-  for (int ask = 0; ask < mostAsks; ++ask) {
+// Waits until the program has stopped, then asks bash for its jobs until it says the job is
+// stopped: only a job it knows to be stopped does kill %1 continue, and bash learns of a stop in
+// its own time, which under load can be long after the stop. So the asks are bounded by time, a
+// pause apart, not by their number, which a fast shell used up before it had looked.
+bool bashSeesTheJobStopped(PtySession& session, pid_t program) {
+  if (!waitUntil(session, [&] { return stateOf(program) == 'T'; })) {
+    return false;
+  }
+  const auto deadline = PtySession::Clock::now() + 3 * PtySession::defaultTimeout;
+  while (PtySession::Clock::now() < deadline) {
     const std::size_t from = session.output().size();
     session.sendKeys("jobs\r");
     if (!waitUntil(session, [&] {
@@ -76,6 +81,7 @@ bool bashSeesTheJobStopped(PtySession& session) {
     if (session.output().find("Stopped", from) != std::string::npos) {
       return true;
     }
+    session.staysRunningFor(20ms);
   }
   return false;
 }
@@ -126,7 +132,7 @@ TEST(UnderBash, CtrlZThenBgThenKillEndsTheProgramWithTheTerminalAsItWas) {
   session.sendKeys("bg\r");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
   // In the background the program may not take the terminal: it stops again, as a read there does.
-  EXPECT_TRUE(bashSeesTheJobStopped(session)) << "not stopped in the background";
+  EXPECT_TRUE(bashSeesTheJobStopped(session, program)) << "not stopped in the background";
   EXPECT_TRUE(sameSettings(session.terminalSettings(), shells))
       << "the shell's settings changed from the background";
 
@@ -151,7 +157,7 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 2; }));
   session.sendKeys("bg\r");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
-  ASSERT_TRUE(bashSeesTheJobStopped(session));
+  ASSERT_TRUE(bashSeesTheJobStopped(session, program));
   session.sendKeys("fg\r");
   ASSERT_TRUE(session.waitForOutputContaining("\roper vvodak 5")) << "the line shown again";
   ASSERT_TRUE(session.waitForKeyMode());
