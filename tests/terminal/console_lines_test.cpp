@@ -383,6 +383,42 @@ TEST(ModeChangeAtExit, HappensWithTheGuardedSignalsBlocked) {
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 
+// A terminal that fails a change, or cannot say who has it: the session tries the change again
+// at the next read (here the change at the start fails, and the capacity's line read makes it),
+// and never takes a failed ask for the background, which would stop the
+// program (SIGTTOU) again and again. The keys are answered as ever.
+struct TroubleCase {
+  const char* what;
+  const char* setting;  // the probe's
+  bool stdinFromTerminal;
+};
+
+class TroubledTerminal : public testing::TestWithParam<TroubleCase> {};
+
+TEST_P(TroubledTerminal, StillGetsItsKeysAnswered) {
+  const TroubleCase& c = GetParam();
+  PtySession::Options options = probed({});
+  options.stdinFromTerminal = c.stdinFromTerminal;
+  options.environment.emplace_back(c.setting);
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForOutputContaining(capacityPrompt));
+  session.sendInput(c.stdinFromTerminal ? "2\r" : "2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  session.sendKeys("p");
+  EXPECT_TRUE(session.waitForOutput(opening() + "\n" + prompt)) << "the key answered at once";
+  session.sendKeys("eq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, TroubledTerminal,
+    testing::Values(TroubleCase{"the first change fails, with a line read first", "PROBE_FAIL_TCSETATTR=1", true},
+                    TroubleCase{"no foreground to be had", "PROBE_NO_FOREGROUND=1", false}),
+    CaseName());
+
 INSTANTIATE_TEST_SUITE_P(StandardInput, ModeChange,
                          testing::Values(ModeCase{"a pipe", false}, ModeCase{"the console", true}),
                          CaseName());
