@@ -24,7 +24,7 @@ Utf8Step stepUtf8(std::string_view text) noexcept {
   }
   std::size_t length = 0;
   char32_t character = 0;
-  unsigned char low = 0x80U;  // the range of the byte after the lead, which rules out the forms
+  unsigned char low = 0x80U;   // the range of the byte after the lead, which rules out the forms
   unsigned char high = 0xBFU;  // that are overlong, surrogates or too large
   if (lead >= 0xC2U && lead <= 0xDFU) {
     length = 2;

@@ -208,7 +208,7 @@ class StandardOutput final : public std::streambuf {
   LastRow row;
   OutputError firstFailure;
   bool ended = false;
-  bool sinkFinished = false;  // what the sink kept back has gone out, or failed to
+  bool sinkFinished = false;      // what the sink kept back has gone out, or failed to
   std::streambuf* own = nullptr;  // std::cout's own buffer
 };
 

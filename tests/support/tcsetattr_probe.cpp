@@ -61,7 +61,8 @@ extern "C" int tcsetattr(int descriptor, int when, const termios* settings) {
 }
 
 extern "C" pid_t tcgetpgrp(int descriptor) {
-  static const auto real = reinterpret_cast<ForegroundOf>(dlsym(RTLD_NEXT, "tcgetpgrp"));  // NOLINT(*-reinterpret-cast)
+  static const auto real =
+      reinterpret_cast<ForegroundOf>(dlsym(RTLD_NEXT, "tcgetpgrp"));  // NOLINT(*-reinterpret-cast)
   if (numberFrom("PROBE_NO_FOREGROUND") == 1) {
     errno = ENOTTY;
     return -1;

@@ -413,11 +413,12 @@ TEST_P(TroubledTerminal, StillGetsItsKeysAnswered) {
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, TroubledTerminal,
-    testing::Values(TroubleCase{"the first change fails, with a line read first", "PROBE_FAIL_TCSETATTR=1", true},
-                    TroubleCase{"no foreground to be had", "PROBE_NO_FOREGROUND=1", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Failures, TroubledTerminal,
+                         testing::Values(TroubleCase{"the first change fails, with a line read first",
+                                                     "PROBE_FAIL_TCSETATTR=1", true},
+                                         TroubleCase{"no foreground to be had", "PROBE_NO_FOREGROUND=1",
+                                                     false}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(StandardInput, ModeChange,
                          testing::Values(ModeCase{"a pipe", false}, ModeCase{"the console", true}),

@@ -118,8 +118,9 @@ TEST(FailedReads, StandardInputADirectoryIsReportedWithStatusOne) {
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 1);
   EXPECT_EQ(session.errorOutput(), "pairtable: cannot read standard input: Is a directory\n");
-  EXPECT_EQ(session.output(), "Defualt constructor is done!\nEnter lenght of pairs...\nconstructor is done!\n"
-                              "Destructor is done\nDestructor is done\n")
+  EXPECT_EQ(session.output(),
+            "Defualt constructor is done!\nEnter lenght of pairs...\nconstructor is done!\n"
+            "Destructor is done\nDestructor is done\n")
       << "no command prompt, and the tables' trace lines";
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }

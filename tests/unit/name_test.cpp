@@ -62,7 +62,8 @@ TEST(NameCharacters, OnlyC1AndDirectionControlsAreRefused) {
     }
     const bool refused = (c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
     ASSERT_EQ(nameMayBe(encode(c)), !refused) << "U+" << std::hex << unsigned{c};
-    ASSERT_EQ(nameMayBe("a" + encode(c) + "b"), !refused) << "U+" << std::hex << unsigned{c} << " between letters";
+    ASSERT_EQ(nameMayBe("a" + encode(c) + "b"), !refused)
+        << "U+" << std::hex << unsigned{c} << " between letters";
   }
 }
 
@@ -82,8 +83,9 @@ TEST_P(NameBytesWord, RefusesWhatATerminalWouldObey) {
 // kept.
 INSTANTIATE_TEST_SUITE_P(
     Words, NameBytesWord,
-    testing::Values(BytesCase{"a raw csi", "a\x9B"
-                                           "2Jb",
+    testing::Values(BytesCase{"a raw csi",
+                              "a\x9B"
+                              "2Jb",
                               false},
                     BytesCase{"a raw next line at the end", "m\x85", false},
                     BytesCase{"an overlong csi", "c\xC0\x9B", false},
@@ -97,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BytesCase{"a cut euro sign before a letter", "\xE2\x82x", false},
                     BytesCase{"a lone continuation byte", "\x80", false},
                     BytesCase{"latin-1 e acute and a raw csi", "caf\xE9\x9B", false},
-                    BytesCase{"latin-1 text", "caf\xE9", true},
-                    BytesCase{"a lone c2", "x\xC2", true},
+                    BytesCase{"latin-1 text", "caf\xE9", true}, BytesCase{"a lone c2", "x\xC2", true},
                     BytesCase{"a lone lead byte before a c1 control", "\xC2\xC2\x80", false},
                     BytesCase{"a quotation mark ending in 9b", "\xE2\x80\x9Bq", true},
                     BytesCase{"the largest code point", "\xF4\x8F\xBF\xBF", true},
@@ -172,9 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"latin-1 bytes", "caf\xE9 14", WordRead::taken, "caf\xE9", " 14"},
         WordCase{"a lone c2 at the end of the word", "x\xC2 15", WordRead::taken, "x\xC2", " 15"},
         WordCase{"a vertical tab, a blank, ends the word", "x\x0By 16", WordRead::taken, "x", "\x0By 16"},
-        WordCase{"a raw csi", "a\x9B" "2Jb 17", WordRead::refused, "", " 17"},
+        WordCase{"a raw csi",
+                 "a\x9B"
+                 "2Jb 17",
+                 WordRead::refused, "", " 17"},
         WordCase{"a right-to-left override", "g\xE2\x80\xAEh 18", WordRead::refused, "", " 18"},
-        WordCase{"a raw csi beyond the 20th byte", "abcdefghijklmnopqrst\x9B 19", WordRead::refused, "", " 19"}),
+        WordCase{"a raw csi beyond the 20th byte", "abcdefghijklmnopqrst\x9B 19", WordRead::refused, "",
+                 " 19"}),
     CaseName());
 
 }  // namespace

@@ -186,8 +186,8 @@ TEST_P(FormattedPrintNearItsRoom, SendsEveryByte) {
   });
   const std::string expected = before + text + ".";
   ASSERT_EQ(end.output.size(), expected.size());
-  EXPECT_TRUE(end.output == expected) << "the last byte of the print: "
-                                      << static_cast<int>(end.output[before.size() + text.size() - 1]);
+  EXPECT_TRUE(end.output == expected)
+      << "the last byte of the print: " << static_cast<int>(end.output[before.size() + text.size() - 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
