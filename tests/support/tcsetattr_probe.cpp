@@ -60,6 +60,7 @@ extern "C" int tcsetattr(int descriptor, int when, const termios* settings) {
   return real(descriptor, when, settings);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them its own way
 extern "C" pid_t tcgetpgrp(int descriptor) {
   static const auto real =
       reinterpret_cast<ForegroundOf>(dlsym(RTLD_NEXT, "tcgetpgrp"));  // NOLINT(*-reinterpret-cast)

@@ -292,8 +292,37 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 "2\r\xE4\xBD\xA0s" + std::string(76, 'a') + "\xE4\xBD\xA0\x1B[HX\x1B[F 1\rpeq",
                 "\xE4\xBD\xA0s",
-                {"\xE4\xBD\xA0sX" + std::string(76, 'a'), "\xE4\xBD\xA0 1"}}),
+                {"\xE4\xBD\xA0sX" + std::string(76, 'a'), "\xE4\xBD\xA0 1"}},
+        // A line's Enter starts a row: the next key's echo is at its start, whatever came before.
+        RowCase{"after a line and the next key's echo",
+                false,
+                "2\rsk 1\rs" + std::string(78, 'a') + "\x1B[HX\x1B[F 2\rpeq",
+                "sX",
+                {"sX" + std::string(78, 'a'), " 2"}}),
     CaseName());
+
+// With echo off nothing typed shows, but the prompt is shown again after a stop in a line, where
+// standard output shows on the terminal.
+TEST(LineAfterAStopWithEchoOff, ShowsThePromptAgain) {
+  PtySession::Options options = everythingOnTheTerminal();
+  options.terminal = [](termios& settings) {
+    settings.c_iflag |= IUTF8;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  };
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("2\rs");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  ASSERT_TRUE(session.sendKeysAndWaitUntilRead("alp"));  // a stop key would flush them unread
+  session.sendKeys("\x1A");
+  ASSERT_TRUE(session.waitForStop());
+  const std::size_t stopped = session.output().size();
+  session.sendSignal(SIGCONT);
+  EXPECT_TRUE(session.waitForKeyMode());
+  session.sendKeys("ha 1\rp");
+  EXPECT_TRUE(session.waitForOutputContaining("alpha = 1"));
+  EXPECT_EQ(session.output().substr(stopped, 11), "\roper vvoda");
+}
 
 // Key mode comes without throwing away what was typed ahead: a capacity line typed before the
 // program started is the capacity.

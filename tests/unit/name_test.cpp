@@ -80,7 +80,8 @@ TEST_P(NameBytesWord, RefusesWhatATerminalWouldObey) {
 }
 
 // Bytes 80 to 9F outside a valid character are what an 8-bit terminal obeys; other stray bytes are
-// kept.
+// kept. The direction controls are written as escapes, which is what the lint's warning is about.
+// NOLINTBEGIN(misc-misleading-bidirectional)
 INSTANTIATE_TEST_SUITE_P(
     Words, NameBytesWord,
     testing::Values(BytesCase{"a raw csi",
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BytesCase{"the character after the isolates", "\xE2\x81\xAA", true},
                     BytesCase{"the empty word", "", true}),
     CaseName());
+// NOLINTEND(misc-misleading-bidirectional)
 
 struct WordCase {
   const char* what;
@@ -138,6 +140,7 @@ TEST_P(WordRefusal, TakesOrRefusesTheWholeWord) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest);
 }
 
+// NOLINTBEGIN(misc-misleading-bidirectional): escapes of the direction controls tested
 INSTANTIATE_TEST_SUITE_P(
     Words, WordRefusal,
     testing::Values(
@@ -181,5 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"a raw csi beyond the 20th byte", "abcdefghijklmnopqrst\x9B 19", WordRead::refused, "",
                  " 19"}),
     CaseName());
+// NOLINTEND(misc-misleading-bidirectional)
 
 }  // namespace
