@@ -155,6 +155,23 @@ TEST(ClosedStandardStreams, WithErrorsClosedTheirMessagesNeverReachTheTerminal) 
   EXPECT_EQ(session.errorOutput(), "");
 }
 
+// With standard input closed too, the lowest free descriptor is 0 and the next 2: the console
+// lands above both all the same.
+TEST(ClosedStandardStreams, WithInputAndErrorsClosedTheirMessagesNeverReachTheTerminal) {
+  PtySession::Options options;
+  options.ignoredSignals = {SIGPIPE};
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" <&- 2>&-", PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.closeOutput();
+  session.sendKeys("p");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.terminalOutput(), "p") << "only the echoed key";
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
 TEST(ClosedStandardStreams, WithInputClosedTheInputHasEnded) {
   PtySession session({"/bin/sh", "-c", "exec \"$0\" <&-", PAIRTABLE});
   std::string expected = opening();  // the capacity is 0, read from nowhere
