@@ -80,6 +80,9 @@ class PtySession {
   void closeInput();
   // Closes the reading end of standard output's pipe, as when the reader of a pipeline ends.
   void closeOutput();
+  // Stops the terminal's output, as a terminal that takes no more for a while (XOFF) does, or
+  // lets it go on: meanwhile the program's writes to the terminal find it full.
+  void holdTerminalOutput(bool held) const;
   void sendSignal(int signal) const;
   // Closes the terminal's other side, as when a terminal window is closed.
   void hangUp();

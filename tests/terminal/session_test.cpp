@@ -125,6 +125,23 @@ TEST(FailedReads, StandardInputADirectoryIsReportedWithStatusOne) {
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
 
+// A terminal that takes no more output for a while: the echo waits for it, and is written whole
+// when it takes output again, before the program goes on.
+TEST(HeldTerminalOutput, TheEchoWaitsAndIsWrittenWhole) {
+  PtySession session({PAIRTABLE});
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.holdTerminalOutput(true);
+  session.sendKeys("p");
+  EXPECT_TRUE(session.staysRunningFor(200ms));
+  session.holdTerminalOutput(false);
+  EXPECT_TRUE(session.waitForOutput(opening() + "\n" + prompt));
+  session.sendKeys("eq");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), "pe") << "every echo, once";
+}
+
 // A standard stream closed by the caller stays closed: the console never takes its place.
 TEST(ClosedStandardStreams, WithOutputClosedEveryWriteFailsAndNoneReachesTheTerminal) {
   PtySession session({"/bin/sh", "-c", "exec \"$0\" >&-", PAIRTABLE});
