@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -143,11 +144,24 @@ TEST(UnderBash, CtrlZThenBgThenKillEndsTheProgramWithTheTerminalAsItWas) {
   EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
 }
 
-// From the background to the foreground again (fg): key mode, and the prompt, come back.
+// The command line that starts the program with the probe of its mode changes, which notes each
+// on standard error, here the terminal.
+std::string probedProgram() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string("LD_PRELOAD=") + TCSETATTR_PROBE + " ASAN_OPTIONS=" + (asan != nullptr ? asan : "") +
+         ":verify_asan_link_order=0 " + PAIRTABLE;
+}
+
+const std::string modeChange = "mode change";
+
+// From the background to the foreground again (fg): key mode, and the prompt, come back. In the
+// background meanwhile the program neither draws its line on the shell's terminal nor changes
+// the terminal's settings, not even for a moment.
 TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   PtySession session(bash(), underBash());
   ASSERT_TRUE(session.waitForOutputContaining("shell> "));
-  session.sendKeys(std::string(PAIRTABLE) + "\r");
+  const termios shells = session.terminalSettings();
+  session.sendKeys(probedProgram() + "\r");
   ASSERT_TRUE(session.waitForOutputContaining(capacityPrompt.substr(0, 10)));
   session.sendKeys("2\rsk 5");
   ASSERT_TRUE(session.waitForOutputContaining("oper vvodak 5"));
@@ -156,8 +170,14 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   session.sendKeys("\x1A");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 2; }));
   session.sendKeys("bg\r");
+  const std::size_t sinceBg = session.output().size();
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
   ASSERT_TRUE(bashSeesTheJobStopped(session, program));
+  EXPECT_EQ(session.output().find("oper vvoda", sinceBg), std::string::npos)
+      << "the line drawn on the shell's terminal from the background";
+  EXPECT_EQ(session.output().find(modeChange, sinceBg), std::string::npos)
+      << "the terminal's settings changed from the background";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
   session.sendKeys("fg\r");
   ASSERT_TRUE(session.waitForOutputContaining("\roper vvodak 5")) << "the line shown again";
   ASSERT_TRUE(session.waitForKeyMode());
@@ -165,6 +185,23 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   EXPECT_TRUE(session.waitForOutputContaining("k = 50"));
   session.sendKeys("eq");
   ASSERT_TRUE(session.waitForOutputContaining("Destructor is done"));
+}
+
+// Started in the background, the program stops at once, before it changes the terminal at all.
+TEST(UnderBash, StartedInTheBackgroundItLeavesTheTerminalAlone) {
+  PtySession session(bash(), underBash());
+  ASSERT_TRUE(session.waitForOutputContaining("shell> "));
+  const termios shells = session.terminalSettings();
+  session.sendKeys(probedProgram() + " &\r");
+  ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 2; }));
+  pid_t program = -1;
+  ASSERT_TRUE(waitForProgram(session, program));
+  ASSERT_TRUE(bashSeesTheJobStopped(session, program));
+  EXPECT_EQ(session.output().find(modeChange), std::string::npos) << visible(session.output());
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
+  session.sendKeys("kill %1\r");
+  EXPECT_TRUE(waitUntil(session, [&] { return ended(program); }));
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
 }
 
 struct OutsideStop {
