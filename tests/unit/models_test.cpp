@@ -179,6 +179,7 @@ TEST(InputModel, RefusesLongNamesAndControlCharacters) {
 
 // The bytes 80 to 9F a terminal takes for C1 controls, and the direction controls, whatever form
 // they come in; everything else stays.
+// NOLINTBEGIN(misc-misleading-bidirectional): escapes of the direction controls tested
 TEST(InputModel, RefusesRawC1BytesAndDirectionControls) {
   InputModel input;
   input.append(
@@ -195,6 +196,7 @@ TEST(InputModel, RefusesRawC1BytesAndDirectionControls) {
     EXPECT_EQ(name, kept);
   }
 }
+// NOLINTEND(misc-misleading-bidirectional)
 
 TEST(InputModel, WaitsForMoreWhileInputIsOpen) {
   InputModel input;

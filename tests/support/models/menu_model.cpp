@@ -74,10 +74,12 @@ bool holdsControlCharacter(const std::string& word) {
     if (character >= "\xC2\x80" && character <= "\xC2\x9F") {
       return true;
     }
+    // NOLINTBEGIN(misc-misleading-bidirectional): escapes of the controls looked for
     if ((character >= "\xE2\x80\xAA" && character <= "\xE2\x80\xAE") ||
         (character >= "\xE2\x81\xA6" && character <= "\xE2\x81\xA9")) {
       return true;
     }
+    // NOLINTEND(misc-misleading-bidirectional)
     i += length;
   }
   return false;
