@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     StandardInputText input;
-    const std::int32_t len = readCapacity(input);
+    const std::int32_t len = readCapacity(input).capacity();
     model.start();
     expect(len == model.tableCapacity());
     for (std::size_t round = 0; round <= size && !model.input.reachedEnd(); ++round) {

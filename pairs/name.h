@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <string_view>
 
 // A name is one word of at most 20 characters, always kept with its terminator.
 inline constexpr std::size_t maxNameLength = 20;
@@ -15,23 +16,23 @@ using NameField = std::array<char, maxNameLength + 1>;
 // beyond the longest name.
 inline bool fitsName(const char* text) noexcept { return strnlen(text, maxNameLength + 1) <= maxNameLength; }
 
-// True when a name may hold byte, the byte before it in the word being previous (0 at the
-// word's start). No name holds a control character: not NUL, which would end the name early, and
-// not the other C0 controls, DEL or the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8),
-// which a terminal would obey when the name is listed: set its title, clear its screen, write its
-// clipboard. Every other byte is kept as it is, UTF-8, Latin-1 and invalid sequences alike. C2 is
-// never the continuation of another character, so a C2 before 80 to 9F always begins a C1 control.
-constexpr bool nameMayHold(unsigned char previous, unsigned char byte) noexcept {
+// Whether a name may hold byte at all: no name holds NUL, which would end the name early, nor
+// the other C0 controls or DEL, which a terminal would obey when the name is listed.
+constexpr bool nameMayHoldByte(unsigned char byte) noexcept {
   constexpr unsigned char firstPrintable = 0x20;
   constexpr unsigned char del = 0x7F;
-  constexpr unsigned char c1Lead = 0xC2;
-  constexpr unsigned char lastC1Tail = 0x9F;
-  constexpr unsigned char firstContinuation = 0x80;
-  if (byte < firstPrintable || byte == del) {
-    return false;
-  }
-  return !(previous == c1Lead && byte >= firstContinuation && byte <= lastC1Tail);
+  return byte >= firstPrintable && byte != del;
 }
+
+// Whether a word of bytes nameMayHoldByte takes may be a name. It is kept byte for byte, UTF-8,
+// Latin-1 and invalid sequences alike, but for what would act on a terminal or mislead its reader
+// when listed: a C1 control (U+0080 to U+009F), and a byte 80 to 9F that is no part of a valid
+// UTF-8 character (as in an overlong form, a surrogate, a code point past U+10FFFF or a cut
+// sequence), which a terminal that obeys 8-bit controls takes as one (9B is CSI); and the
+// direction embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069), which would
+// show a listing's line reversed and two different names alike. Joiners and every other format
+// character stay: emoji and scripts need them.
+bool nameMayBe(std::string_view word) noexcept;
 
 enum class WordRead {
   taken,    // the word is in the field
@@ -40,7 +41,7 @@ enum class WordRead {
 };
 
 // Extracts one white-space delimited word, as the standard word extraction does, but never
-// stores more than the field holds. A word longer than a name is refused, and so is one holding
-// a byte no name may hold (nameMayHold): kept, a NUL would end the name there, and two different
+// stores more than the field holds. A word longer than a name is refused, and so is one that can
+// be no name (nameMayHoldByte, nameMayBe): kept, a NUL would end the name there, and two different
 // words would become one name; a control character would reach the terminal when it is listed.
 WordRead readWord(std::istream& in, NameField& field);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "pairs/name_scan.h"
 #include "pairs/pair_format.h"
@@ -21,7 +22,7 @@ std::size_t toSize(std::int32_t n) noexcept { return static_cast<std::size_t>(n)
 
 }  // namespace
 
-void PairArray::ReleaseSlots::operator()(Pair* slots) const noexcept { releaseSlots(slots); }
+void PairArray::Storage::ReleaseSlots::operator()(Pair* held) const noexcept { releaseSlots(held); }
 
 PairArray::Slots PairArray::allocateSlots(std::int32_t n) noexcept {
   return Slots(n > 0 ? obtainSlots(toSize(n)) : nullptr);
@@ -31,6 +32,11 @@ PairArray::PairArray() noexcept { print("Defualt constructor is done!\n"); }
 
 PairArray::PairArray(std::int32_t n) noexcept {
   init(n);
+  print("constructor is done!\n");
+}
+
+PairArray::PairArray(Storage storage) noexcept
+    : data(std::move(storage.data)), capacity(storage.slots), allocated(storage.slots) {
   print("constructor is done!\n");
 }
 
@@ -50,7 +56,16 @@ PairArray::~PairArray() {
   print("Destructor is done\n");
 }
 
-bool PairArray::canHold(std::int32_t n) noexcept { return n == 0 || allocateSlots(n) != nullptr; }
+PairArray::Storage PairArray::obtain(std::int32_t n) noexcept {
+  Storage storage;
+  if (n < 0) {
+    return storage;
+  }
+  storage.data = allocateSlots(n);
+  storage.had = n == 0 || storage.data != nullptr;
+  storage.slots = storage.had ? n : 0;
+  return storage;
+}
 
 bool PairArray::init(std::int32_t n) noexcept {
   const std::int32_t granted = std::max(n, 0);

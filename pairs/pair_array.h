@@ -27,15 +27,35 @@ class PairArray {
   static constexpr std::int32_t pairAppended = 1;
   static constexpr std::int32_t valueReplaced = 2;
 
+  // Storage for a table of a capacity, had before the table that takes it: asking whether a
+  // capacity can be had and then asking again for the table could see the second request fail.
+  class Storage {
+   public:
+    // Whether the storage was had: a capacity of 0 needs none and is always had.
+    [[nodiscard]] bool held() const noexcept { return had; }
+    // The capacity it holds; 0 when not held.
+    [[nodiscard]] std::int32_t capacity() const noexcept { return slots; }
+
+   private:
+    friend class PairArray;
+    struct ReleaseSlots {
+      void operator()(Pair* held) const noexcept;
+    };
+    std::unique_ptr<Pair[], ReleaseSlots> data;  // NOLINT(*-avoid-c-arrays)
+    std::int32_t slots = 0;
+    bool had = false;
+  };
+  // Storage for n slots; not held when n is negative or the storage cannot be had.
+  [[nodiscard]] static Storage obtain(std::int32_t n) noexcept;
+
   PairArray() noexcept;
   // A negative capacity, or one whose storage cannot be had, gives an empty array of capacity 0.
   explicit PairArray(std::int32_t n) noexcept;
+  // The table takes storage as it is, of its capacity; storage not held gives capacity 0.
+  explicit PairArray(Storage storage) noexcept;
   PairArray(const PairArray& source) noexcept;
   PairArray& operator=(const PairArray& source) noexcept;
   ~PairArray();
-
-  // Whether storage for n slots can be had now.
-  [[nodiscard]] static bool canHold(std::int32_t n) noexcept;
 
   // Empties the array and gives it capacity n. False, and nothing changed, when the storage
   // cannot be had; a negative n gives capacity 0 and false.
@@ -66,10 +86,7 @@ class PairArray {
   // through setPair itself that would cost a scan for every pair.
   friend struct DirectFill;
 
-  struct ReleaseSlots {
-    void operator()(Pair* slots) const noexcept;
-  };
-  using Slots = std::unique_ptr<Pair[], ReleaseSlots>;  // NOLINT(*-avoid-c-arrays)
+  using Slots = std::unique_ptr<Pair[], Storage::ReleaseSlots>;  // NOLINT(*-avoid-c-arrays)
 
   static Slots allocateSlots(std::int32_t n) noexcept;
   bool reserve(std::int32_t wanted) noexcept;

@@ -6,7 +6,9 @@
 #include <io.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -18,6 +20,23 @@
 
 namespace {
 
+// Why standard input could not be read (an errno value), or 0. C stdio's error flag under
+// std::cin tells a failed read from the end, which the stream takes it for. Looked at straight
+// after each read, while errno still tells why, and then cleared, so that a later look is never
+// told a stale reason. A standard input closed by the caller is none at all, and so at its end.
+int readFailure = 0;
+
+void noteReadFailure() noexcept {
+  if (std::ferror(stdin) == 0) {
+    return;
+  }
+  const int error = errno != 0 ? errno : EIO;
+  if (readFailure == 0 && error != EBADF) {
+    readFailure = error;
+  }
+  std::clearerr(stdin);
+}
+
 // On the console, what is left of the line typed last, which end of file may have handed over
 // without its line end: looking on for one would take the next line typed, with no prompt shown.
 void discardLine() {
@@ -26,10 +45,12 @@ void discardLine() {
     return;
   }
   std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  noteReadFailure();
 }
 
 // C stdio keeps its own end-of-file flag under std::cin, which clearing the stream leaves set.
 void forgetEndOfInput() {
+  noteReadFailure();
   std::cin.clear();
   std::clearerr(stdin);
 }
@@ -42,13 +63,21 @@ class LineRead {
       forgetEndOfInput();
     }
   }
+  ~LineRead() { noteReadFailure(); }
+  LineRead(const LineRead&) = delete;
+  LineRead& operator=(const LineRead&) = delete;
+  LineRead(LineRead&&) = delete;
+  LineRead& operator=(LineRead&&) = delete;
 
  private:
   ConsoleLineRead console;
 };
 
-// After a failed read.
+// After a failed read. A read of standard input that failed ends the run instead.
 void recoverInput() {
+  if (readFailure != 0) {
+    return;
+  }
   const ConsoleLineRead reading("");
   say(message::inputError);
   const bool atEnd = std::cin.eof();
@@ -89,21 +118,24 @@ void StandardInputText::lookAtStart() {
   std::cin.rdbuf(&*decoder);
 }
 
-std::int32_t readCapacity(StandardInputText& input) {
+PairArray::Storage readCapacity(StandardInputText& input) {
   for (;;) {
     std::cout << message::capacityPrompt << "\n";
     flushOutput();
     const LineRead reading("");  // the prompt ends its own line
     input.lookAtStart();
     std::int32_t len = 0;
-    if (std::cin >> len) {
-      if (len >= 0 && PairArray::canHold(len)) {
-        return len;
+    const bool read = static_cast<bool>(std::cin >> len);
+    noteReadFailure();
+    if (read) {
+      PairArray::Storage storage = PairArray::obtain(len);
+      if (storage.held()) {
+        return storage;
       }
       say(len < 0 ? message::inputError : message::notEnoughMemory);
       discardLine();
-    } else if (std::cin.eof()) {
-      return 0;
+    } else if (std::cin.eof() || readFailure != 0) {
+      return PairArray::obtain(0);
     } else {
       recoverInput();
     }
@@ -147,4 +179,10 @@ bool readValue(std::int32_t& value) {
   }
   recoverInput();
   return false;
+}
+
+int standardInputFailure() noexcept { return readFailure; }
+
+void reportInputFailure(int error) {
+  std::fprintf(stderr, "%s%s\n", message::inputFailed, std::strerror(error));
 }

@@ -7,6 +7,7 @@
 
 #include "pairs/name.h"
 #include "pairs/pair.h"
+#include "pairs/pair_array.h"
 #include "text/utf16_input.h"
 
 // Every read of standard input, each a stream read from std::cin. Each brackets itself: an end of
@@ -38,15 +39,23 @@ class StandardInputText {
 };
 
 // Reads the table's capacity, asking again until it is a number of at least 0 whose storage can
-// be had; the rest of a refused line is dropped. The end of standard input gives 0.
-std::int32_t readCapacity(StandardInputText& input);
+// be had, and gives that storage; the rest of a refused line is dropped. The end of standard
+// input gives capacity 0.
+PairArray::Storage readCapacity(StandardInputText& input);
 
 // Reads q with the Pair input form, its prompt included. False when the read failed.
 bool readPair(Pair& q);
 
 // Asks for a name for Get and reads it. A word that can be no name (too long, or holding a
-// control character or NUL) is taken whole and gives WordRead::refused; missing is a failed read.
+// byte or a character no name may hold, pairs/name.h) is taken whole and gives WordRead::refused;
+// missing is a failed read.
 WordRead readName(NameField& name);
 
 // Asks for a value for Get and reads it. False when the read failed.
 bool readValue(std::int32_t& value);
+
+// Why a read of standard input failed, as an errno value; 0 while none has. A read that fails
+// (not the end of input, and not the console's own, which the session answers) ends the run.
+int standardInputFailure() noexcept;
+// Says on standard error that standard input cannot be read, and why.
+void reportInputFailure(int error);

@@ -29,10 +29,15 @@ constexpr int fold(int code) { return code < 'a' ? code + ('a' - 'A') : code; }
 
 }  // namespace
 
-Menu::Menu() : len(readCapacity(input)), p(len) {}
+Menu::Menu() : p(readCapacity(input)) { len = p.getCapacity(); }
 
 int Menu::run() {
   for (;;) {
+    if (const int error = standardInputFailure(); error != 0) {
+      flushOutput();
+      reportInputFailure(error);
+      return 1;
+    }
     say(message::commandPrompt);
     const std::optional<int> key = readKeyWithEcho();
     Outcome outcome = Outcome::consoleLost;

@@ -30,7 +30,7 @@ class Menu {
 
   StandardInputText input;  // what the start of standard input says of its text
   PairArray p1;             // changed only by Copy
-  std::int32_t len;         // the capacity typed at start-up
+  std::int32_t len = 0;     // the capacity typed at start-up
   PairArray p;              // the working table
   Pair q{};                 // what Set reads into
   NameField name{};         // what Get by name reads into

@@ -19,6 +19,8 @@ inline constexpr const char* tableFull = "Table is full... Add pair?\n";
 inline constexpr const char* notEnoughMemory = "Not enough memory!!!\n";
 inline constexpr const char* goodBye = "Good bye!!!\n";
 inline constexpr const char* consoleLost = "pairtable: cannot read keys from the console\n";
+// Followed by why and a line end.
+inline constexpr const char* inputFailed = "pairtable: cannot read standard input: ";
 // Standard output's own, message::outputFailed, stands with its errors (console/output/output_error.h).
 
 }  // namespace message

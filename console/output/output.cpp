@@ -65,12 +65,7 @@ class StandardOutput final : public std::streambuf {
   // At the very end, and on an exit from anywhere: std::cout outlives this buffer.
   ~StandardOutput() override {
     deliver();
-    if (!ended) {
-      const OutputError error = outputSink::finish();
-      if (error.failed()) {
-        failed(error);
-      }
-    }
+    finishSink();
     std::cout.rdbuf(own);
   }
   StandardOutput(const StandardOutput&) = delete;
@@ -135,8 +130,11 @@ class StandardOutput final : public std::streambuf {
     return row.shown();
   }
 
+  // The sink's last bytes too (on the Windows console, a character left cut), so that their
+  // failure counts in the status.
   int finish(int status) noexcept {
     deliver();
+    finishSink();
     if (!firstFailure.failed()) {
       return status;
     }
@@ -162,6 +160,17 @@ class StandardOutput final : public std::streambuf {
   }
 
  private:
+  void finishSink() noexcept {
+    if (ended || sinkFinished) {
+      return;
+    }
+    sinkFinished = true;
+    const OutputError error = outputSink::finish();
+    if (error.failed()) {
+      failed(error);
+    }
+  }
+
   void append(const char* bytes, std::size_t size) noexcept {
     std::memcpy(pptr(), bytes, size);
     pbump(static_cast<int>(size));  // at most the area's size
@@ -199,6 +208,7 @@ class StandardOutput final : public std::streambuf {
   LastRow row;
   OutputError firstFailure;
   bool ended = false;
+  bool sinkFinished = false;      // what the sink kept back has gone out, or failed to
   std::streambuf* own = nullptr;  // std::cout's own buffer
 };
 

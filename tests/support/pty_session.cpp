@@ -183,6 +183,8 @@ void PtySession::closeInput() { closeIfOpen(stdinWriter); }
 
 void PtySession::closeOutput() { closeIfOpen(stdoutReader); }
 
+void PtySession::holdTerminalOutput(bool held) const { tcflow(slave, held ? TCOOFF : TCOON); }
+
 void PtySession::sendSignal(int signal) const { kill(job, signal); }
 
 void PtySession::resize(unsigned short columns, unsigned short rows) const {

@@ -83,6 +83,9 @@ class PtySession {
   void closeInput();
   // Closes the reading end of standard output's pipe, as when the reader of a pipeline ends.
   void closeOutput();
+  // Stops the terminal's output, as a terminal that takes no more for a while (XOFF) does, or
+  // lets it go on: meanwhile the program's writes to the terminal find it full.
+  void holdTerminalOutput(bool held) const;
   void sendSignal(int signal) const;
   // The terminal's window takes a new size, and the terminal tells its foreground process group
   // by SIGWINCH, once.

@@ -318,8 +318,37 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 "2\r\xE4\xBD\xA0s" + std::string(76, 'a') + "\xE4\xBD\xA0\x1B[HX\x1B[F 1\rpeq",
                 "\xE4\xBD\xA0s",
-                {"\xE4\xBD\xA0sX" + std::string(76, 'a'), "\xE4\xBD\xA0 1"}}),
+                {"\xE4\xBD\xA0sX" + std::string(76, 'a'), "\xE4\xBD\xA0 1"}},
+        // A line's Enter starts a row: the next key's echo is at its start, whatever came before.
+        RowCase{"after a line and the next key's echo",
+                false,
+                "2\rsk 1\rs" + std::string(78, 'a') + "\x1B[HX\x1B[F 2\rpeq",
+                "sX",
+                {"sX" + std::string(78, 'a'), " 2"}}),
     CaseName());
+
+// With echo off nothing typed shows, but the prompt is shown again after a stop in a line, where
+// standard output shows on the terminal.
+TEST(LineAfterAStopWithEchoOff, ShowsThePromptAgain) {
+  PtySession::Options options = everythingOnTheTerminal();
+  options.terminal = [](termios& settings) {
+    settings.c_iflag |= IUTF8;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  };
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.sendKeys("2\rs");
+  ASSERT_TRUE(session.waitForOutputContaining("oper vvoda"));
+  ASSERT_TRUE(session.sendKeysAndWaitUntilRead("alp"));  // a stop key would flush them unread
+  session.sendKeys("\x1A");
+  ASSERT_TRUE(session.waitForStop());
+  const std::size_t stopped = session.output().size();
+  session.sendSignal(SIGCONT);
+  EXPECT_TRUE(session.waitForKeyMode());
+  session.sendKeys("ha 1\rp");
+  EXPECT_TRUE(session.waitForOutputContaining("alpha = 1"));
+  EXPECT_EQ(session.output().substr(stopped, 11), "\roper vvoda");
+}
 
 // A paste whose echo is more than the key reader keeps for the echo at once (the line, then Home
 // and a character that makes the whole line shown again) at a Set on a 40 columns' terminal: the
@@ -464,6 +493,43 @@ TEST(ModeChangeAtExit, HappensWithTheGuardedSignalsBlocked) {
             blocked + "pairtable: cannot write standard output: Broken pipe\n" + blocked);
   EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
 }
+
+// A terminal that fails a change, or cannot say who has it: the session tries the change again
+// at the next read (here the change at the start fails, and the capacity's line read makes it),
+// and never takes a failed ask for the background, which would stop the
+// program (SIGTTOU) again and again. The keys are answered as ever.
+struct TroubleCase {
+  const char* what;
+  const char* setting;  // the probe's
+  bool stdinFromTerminal;
+};
+
+class TroubledTerminal : public testing::TestWithParam<TroubleCase> {};
+
+TEST_P(TroubledTerminal, StillGetsItsKeysAnswered) {
+  const TroubleCase& c = GetParam();
+  PtySession::Options options = probed({});
+  options.stdinFromTerminal = c.stdinFromTerminal;
+  options.environment.emplace_back(c.setting);
+  PtySession session({PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForOutputContaining(capacityPrompt));
+  session.sendInput(c.stdinFromTerminal ? "2\r" : "2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  session.sendKeys("p");
+  EXPECT_TRUE(session.waitForOutput(opening() + "\n" + prompt)) << "the key answered at once";
+  session.sendKeys("eq");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TroubledTerminal,
+                         testing::Values(TroubleCase{"the first change fails, with a line read first",
+                                                     "PROBE_FAIL_TCSETATTR=1", true},
+                                         TroubleCase{"no foreground to be had", "PROBE_NO_FOREGROUND=1",
+                                                     false}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(StandardInput, ModeChange,
                          testing::Values(ModeCase{"a pipe", false}, ModeCase{"the console", true}),

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -61,11 +62,16 @@ bool ended(pid_t process) {
   return state == '\0' || state == 'Z';
 }
 
-// Asks bash for its jobs until it says the job is stopped: only a job it knows to be stopped does
-// kill %1 continue, and bash learns of a stop in its own time.
-bool bashSeesTheJobStopped(PtySession& session) {
-  constexpr int mostAsks = 500;
-  for (int ask = 0; ask < mostAsks; ++ask) {
+// Waits until the program has stopped, then asks bash for its jobs until it says the job is
+// stopped: only a job it knows to be stopped does kill %1 continue, and bash learns of a stop in
+// its own time, which under load can be long after the stop. So the asks are bounded by time, a
+// pause apart, not by their number, which a fast shell used up before it had looked.
+bool bashSeesTheJobStopped(PtySession& session, pid_t program) {
+  if (!waitUntil(session, [&] { return stateOf(program) == 'T'; })) {
+    return false;
+  }
+  const auto deadline = PtySession::Clock::now() + 3 * PtySession::defaultTimeout;
+  while (PtySession::Clock::now() < deadline) {
     const std::size_t from = session.output().size();
     session.sendKeys("jobs\r");
     if (!waitUntil(session, [&] {
@@ -76,6 +82,7 @@ bool bashSeesTheJobStopped(PtySession& session) {
     if (session.output().find("Stopped", from) != std::string::npos) {
       return true;
     }
+    session.staysRunningFor(20ms);
   }
   return false;
 }
@@ -126,7 +133,7 @@ TEST(UnderBash, CtrlZThenBgThenKillEndsTheProgramWithTheTerminalAsItWas) {
   session.sendKeys("bg\r");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
   // In the background the program may not take the terminal: it stops again, as a read there does.
-  EXPECT_TRUE(bashSeesTheJobStopped(session)) << "not stopped in the background";
+  EXPECT_TRUE(bashSeesTheJobStopped(session, program)) << "not stopped in the background";
   EXPECT_TRUE(sameSettings(session.terminalSettings(), shells))
       << "the shell's settings changed from the background";
 
@@ -137,11 +144,24 @@ TEST(UnderBash, CtrlZThenBgThenKillEndsTheProgramWithTheTerminalAsItWas) {
   EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
 }
 
-// From the background to the foreground again (fg): key mode, and the prompt, come back.
+// The command line that starts the program with the probe of its mode changes, which notes each
+// on standard error, here the terminal.
+std::string probedProgram() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string("LD_PRELOAD=") + TCSETATTR_PROBE + " ASAN_OPTIONS=" + (asan != nullptr ? asan : "") +
+         ":verify_asan_link_order=0 " + PAIRTABLE;
+}
+
+const std::string modeChange = "mode change";
+
+// From the background to the foreground again (fg): key mode, and the prompt, come back. In the
+// background meanwhile the program neither draws its line on the shell's terminal nor changes
+// the terminal's settings, not even for a moment.
 TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   PtySession session(bash(), underBash());
   ASSERT_TRUE(session.waitForOutputContaining("shell> "));
-  session.sendKeys(std::string(PAIRTABLE) + "\r");
+  const termios shells = session.terminalSettings();
+  session.sendKeys(probedProgram() + "\r");
   ASSERT_TRUE(session.waitForOutputContaining(capacityPrompt.substr(0, 10)));
   session.sendKeys("2\rsk 5");
   ASSERT_TRUE(session.waitForOutputContaining("oper vvodak 5"));
@@ -150,8 +170,14 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   session.sendKeys("\x1A");
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 2; }));
   session.sendKeys("bg\r");
+  const std::size_t sinceBg = session.output().size();
   ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 3; }));
-  ASSERT_TRUE(bashSeesTheJobStopped(session));
+  ASSERT_TRUE(bashSeesTheJobStopped(session, program));
+  EXPECT_EQ(session.output().find("oper vvoda", sinceBg), std::string::npos)
+      << "the line drawn on the shell's terminal from the background";
+  EXPECT_EQ(session.output().find(modeChange, sinceBg), std::string::npos)
+      << "the terminal's settings changed from the background";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
   session.sendKeys("fg\r");
   ASSERT_TRUE(session.waitForOutputContaining("\roper vvodak 5")) << "the line shown again";
   ASSERT_TRUE(session.waitForKeyMode());
@@ -159,6 +185,23 @@ TEST(UnderBash, BackInTheForegroundTheProgramGoesOnWhereItWas) {
   EXPECT_TRUE(session.waitForOutputContaining("k = 50"));
   session.sendKeys("eq");
   ASSERT_TRUE(session.waitForOutputContaining("Destructor is done"));
+}
+
+// Started in the background, the program stops at once, before it changes the terminal at all.
+TEST(UnderBash, StartedInTheBackgroundItLeavesTheTerminalAlone) {
+  PtySession session(bash(), underBash());
+  ASSERT_TRUE(session.waitForOutputContaining("shell> "));
+  const termios shells = session.terminalSettings();
+  session.sendKeys(probedProgram() + " &\r");
+  ASSERT_TRUE(waitUntil(session, [&] { return countOf(session.output(), "shell> ") == 2; }));
+  pid_t program = -1;
+  ASSERT_TRUE(waitForProgram(session, program));
+  ASSERT_TRUE(bashSeesTheJobStopped(session, program));
+  EXPECT_EQ(session.output().find(modeChange), std::string::npos) << visible(session.output());
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
+  session.sendKeys("kill %1\r");
+  EXPECT_TRUE(waitUntil(session, [&] { return ended(program); }));
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), shells));
 }
 
 struct OutsideStop {

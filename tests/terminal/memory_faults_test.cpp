@@ -16,8 +16,8 @@ namespace {
 
 using namespace texts;
 
-// The session's requests for storage, in order: 1 the capacity check, 2 the working table,
-// 3 the first Copy, 4 and 5 Add pair (twice the storage, else exactly one slot more), then the
+// The session's requests for storage, in order: 1 the capacity's, which the working table takes,
+// 2 the first Copy, 3 and 4 Add pair (twice the storage, else exactly one slot more), then the
 // second Copy.
 const std::string input = "2\na 1\nb 2\nc 3\n";
 
@@ -52,30 +52,26 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"0", input, opening(),
                   then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
                         listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
-        // The capacity check: asked again.
+        // The capacity's storage: asked again, and the table has the storage the answer got.
         FaultCase{"1", "2\n" + input, opening(notEnoughMemory + capacityPrompt),
                   then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
                         listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
-        // The working table itself, after the check succeeded: it starts with no room.
-        FaultCase{"2", input, opening(),
-                  then({set(tableFull), copy(), listCopy("\n"), command("a"), set(), set(tableFull), copy(),
-                        listCopy("b=2 \n"), print("b = 2\n\n")})},
         // The first Copy: no dialogue, and the answer key is taken as a command.
-        FaultCase{"3", input, opening(),
+        FaultCase{"2", input, opening(),
                   then({set(), copy(notEnoughMemory + prompt), command("y", inputError), command("a"), set(),
                         set(), copy(), listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
         // Add pair settles for exactly one more slot.
-        FaultCase{"4", input, opening(),
+        FaultCase{"3", input, opening(),
                   then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(), copy(),
                         listCopy("a=1 b=2 c=3 \n"), print(allThree.substr(1))})},
         // Add pair gets nothing; the second Copy asks for nothing, the copy's storage
         // holding the table's capacity already.
-        FaultCase{"4+", input, opening(),
+        FaultCase{"3+", input, opening(),
                   then({set(), copy(), listCopy("a=1 \n"), command("a", notEnoughMemory), set(),
                         set(tableFull), copy(), listCopy("a=1 b=2 \n"), print("a = 1\n\nb = 2\n\n")})},
         // The second Copy: the first copy is kept.
         FaultCase{
-            "5", input, opening(),
+            "4", input, opening(),
             then({set(), copy(), listCopy("a=1 \n"), command("a"), set(), set(),
                   copy(notEnoughMemory + prompt), command("y", inputError), print(allThree.substr(1))})}),
     [](const testing::TestParamInfo<FaultCase>& param) {

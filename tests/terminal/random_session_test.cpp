@@ -290,7 +290,11 @@ enum class Input : std::uint8_t { pipe, terminal };
 struct Block {
   Input input;
   int index;
+  bool fixed = false;  // the same sessions in every run, beside the run's own
 };
+
+// The run seed of the fixed blocks: a failure there fails every run until it is mended.
+constexpr std::uint64_t fixedRunSeed = 41;
 
 constexpr int pipeBlocks = 8;
 constexpr int terminalBlocks = 4;
@@ -312,7 +316,7 @@ std::uint64_t seedOfTheRun() {
 }
 
 std::uint64_t firstSeed(const Block& block) {
-  const std::uint64_t start = seedOfTheRun() * sessionsPerSeed;
+  const std::uint64_t start = (block.fixed ? fixedRunSeed : seedOfTheRun()) * sessionsPerSeed;
   if (block.input == Input::pipe) {
     return start + (static_cast<std::uint64_t>(block.index) * sessionsPerBlock);
   }
@@ -594,6 +598,7 @@ class RandomSession {
 };
 
 void playRandomSession(std::uint64_t seed, Input input) {
+  // Every session's failure names the seed that replays it: the run's seed for the whole test.
   SCOPED_TRACE("seed " + std::to_string(seed) + " (PAIRTABLE_SEED=" + std::to_string(seed / sessionsPerSeed) +
                " runs it)");
   // A session's own failure, such as a write to a program that has gone, names its seed too.
@@ -606,8 +611,8 @@ void playRandomSession(std::uint64_t seed, Input input) {
 }
 
 void PrintTo(const Block& block, std::ostream* out) {
-  *out << (block.input == Input::pipe ? "a pipe" : "the terminal") << " as standard input, block "
-       << block.index;
+  *out << (block.input == Input::pipe ? "a pipe" : "the terminal") << " as standard input, "
+       << (block.fixed ? "fixed-seed block " : "block ") << block.index;
 }
 
 class RandomSessions : public testing::TestWithParam<Block> {};
@@ -630,13 +635,16 @@ std::vector<Block> everyBlock() {
   for (int i = 0; i < terminalBlocks; ++i) {
     all.push_back({Input::terminal, i});
   }
+  all.push_back({Input::pipe, 0, true});
+  all.push_back({Input::terminal, 0, true});
   return all;
 }
 
 // The pipe blocks keep their old names, so that a run's history goes on.
 INSTANTIATE_TEST_SUITE_P(Blocks, RandomSessions, testing::ValuesIn(everyBlock()),
                          [](const testing::TestParamInfo<Block>& block) {
-                           return (block.param.input == Input::pipe ? "block" : "typedBlock") +
+                           return std::string(block.param.fixed ? "fixedSeed_" : "") +
+                                  (block.param.input == Input::pipe ? "block" : "typedBlock") +
                                   std::to_string(block.param.index);
                          });
 

@@ -111,6 +111,37 @@ TEST(FailedWrites, TheFirstErrorIsTheOneReported) {
             "pairtable: cannot write standard output: No space left on device\n");
 }
 
+// A read of standard input that fails is no end of input: it is told of, and the run ends there.
+TEST(FailedReads, StandardInputADirectoryIsReportedWithStatusOne) {
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" </", PAIRTABLE});
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.errorOutput(), "pairtable: cannot read standard input: Is a directory\n");
+  EXPECT_EQ(session.output(),
+            "Defualt constructor is done!\nEnter lenght of pairs...\nconstructor is done!\n"
+            "Destructor is done\nDestructor is done\n")
+      << "no command prompt, and the tables' trace lines";
+  EXPECT_TRUE(sameSettings(session.terminalSettings(), session.initialSettings()));
+}
+
+// A terminal that takes no more output for a while: the echo waits for it, and is written whole
+// when it takes output again, before the program goes on.
+TEST(HeldTerminalOutput, TheEchoWaitsAndIsWrittenWhole) {
+  PtySession session({PAIRTABLE});
+  session.sendInput("2\n");
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
+  session.holdTerminalOutput(true);
+  session.sendKeys("p");
+  EXPECT_TRUE(session.staysRunningFor(200ms));
+  session.holdTerminalOutput(false);
+  EXPECT_TRUE(session.waitForOutput(opening() + "\n" + prompt));
+  session.sendKeys("eq");
+  EXPECT_EQ(session.waitForEnd().code, 0);
+  EXPECT_EQ(session.terminalOutput(), "pe") << "every echo, once";
+}
+
 // A standard stream closed by the caller stays closed: the console never takes its place.
 TEST(ClosedStandardStreams, WithOutputClosedEveryWriteFailsAndNoneReachesTheTerminal) {
   PtySession session({"/bin/sh", "-c", "exec \"$0\" >&-", PAIRTABLE});
@@ -132,6 +163,23 @@ TEST(ClosedStandardStreams, WithErrorsClosedTheirMessagesNeverReachTheTerminal) 
   options.ignoredSignals = {SIGPIPE};
   PtySession session({"/bin/sh", "-c", "exec \"$0\" 2>&-", PAIRTABLE}, options);
   ASSERT_TRUE(reachFirstPrompt(session));
+  session.closeOutput();
+  session.sendKeys("p");
+  const PtySession::Ending end = session.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(session.terminalOutput(), "p") << "only the echoed key";
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
+// With standard input closed too, the lowest free descriptor is 0 and the next 2: the console
+// lands above both all the same.
+TEST(ClosedStandardStreams, WithInputAndErrorsClosedTheirMessagesNeverReachTheTerminal) {
+  PtySession::Options options;
+  options.ignoredSignals = {SIGPIPE};
+  PtySession session({"/bin/sh", "-c", "exec \"$0\" <&- 2>&-", PAIRTABLE}, options);
+  ASSERT_TRUE(session.waitForOutput(opening()));
+  ASSERT_TRUE(session.waitForKeyMode());
   session.closeOutput();
   session.sendKeys("p");
   const PtySession::Ending end = session.waitForEnd();

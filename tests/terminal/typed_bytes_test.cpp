@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "\n" + inputError + prompt + "\n" + goodBye + ending, "2\r\n?e"},
                     TypedCase{"a c1 byte at the menu", notUtf8, "2\r\x85\x65q",
                               "\n" + inputError + prompt + "\n" + goodBye + ending, "2\r\n?e"},
-                    TypedCase{"a c1 byte in a line", notUtf8, "2\rsx\x85y 1\rpeq", setAndPrint("x\x85y = 1"),
+                    // Nor is it kept in a name, which a listing would send there.
+                    TypedCase{"a c1 byte in a name", notUtf8, "2\rsx\x85y 1\rpeq",
+                              "\noper vvoda" + inputError + prompt + "\n" + prompt + "\n" + goodBye + ending,
                               "2\r\nsx?y 1\r\npe"},
                     // Stored as typed; shown as one column that joins nothing.
                     TypedCase{"invalid utf-8 kept", utf8, "2\rsx\xFFy 1\rpeq", setAndPrint("x\xFFy = 1"),

@@ -177,6 +177,27 @@ TEST(InputModel, RefusesLongNamesAndControlCharacters) {
   EXPECT_EQ(name, "caf\xC3\xA9");
 }
 
+// The bytes 80 to 9F a terminal takes for C1 controls, and the direction controls, whatever form
+// they come in; everything else stays.
+// NOLINTBEGIN(misc-misleading-bidirectional): escapes of the direction controls tested
+TEST(InputModel, RefusesRawC1BytesAndDirectionControls) {
+  InputModel input;
+  input.append(
+      "a\x9B"
+      "b c\xC0\x9B d\xED\xA0\x80 f\xE2\x82 g\xE2\x80\xAEh i\xE2\x81\xA9 "
+      "k\xE2\x80\x8Dl caf\xE9 \xED\xB0\xB0 \xF4\x8F\xBF\xBF \xE2\x81\xAA ");
+  input.close();
+  std::string name;
+  for (int refused = 0; refused < 6; ++refused) {
+    EXPECT_EQ(input.word(name), InputModel::Word::refused) << "word " << refused;
+  }
+  for (const char* kept : {"k\xE2\x80\x8Dl", "caf\xE9", "\xED\xB0\xB0", "\xF4\x8F\xBF\xBF", "\xE2\x81\xAA"}) {
+    EXPECT_EQ(input.word(name), InputModel::Word::taken);
+    EXPECT_EQ(name, kept);
+  }
+}
+// NOLINTEND(misc-misleading-bidirectional)
+
 TEST(InputModel, WaitsForMoreWhileInputIsOpen) {
   InputModel input;
   input.append("alph");

@@ -161,6 +161,47 @@ TEST(StandardOutput, PassesTextsLongerThanItsBufferWhole) {
   EXPECT_TRUE(end.output == expected);
 }
 
+// A formatted print around the sizes where it stops fitting: what is left of the buffer after
+// `before` bytes, and the whole buffer. vsnprintf keeps a byte for its terminator, so a text of
+// exactly the room it was given comes out one byte short unless it is formatted again.
+struct FittingCase {
+  const char* what;
+  std::size_t before;  // bytes already in the buffer
+  std::size_t length;  // of the formatted text
+};
+
+constexpr std::size_t bufferSize = std::size_t{32} * 1024;
+
+class FormattedPrintNearItsRoom : public testing::TestWithParam<FittingCase> {};
+
+TEST_P(FormattedPrintNearItsRoom, SendsEveryByte) {
+  const FittingCase& c = GetParam();
+  const std::string before(c.before, 'b');
+  std::string text(c.length, 'f');
+  text.back() = 'z';  // the last byte, which a print cut short loses
+  const Ending end = runWithOutputPipe([&] {
+    printBytes(before.data(), before.size());
+    print("%s", text.c_str());
+    say(".");
+  });
+  const std::string expected = before + text + ".";
+  ASSERT_EQ(end.output.size(), expected.size());
+  EXPECT_TRUE(end.output == expected)
+      << "the last byte of the print: " << static_cast<int>(end.output[before.size() + text.size() - 1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FormattedPrintNearItsRoom,
+    testing::Values(FittingCase{"one byte short of the room left", 100, bufferSize - 100 - 1},
+                    FittingCase{"exactly the room left", 100, bufferSize - 100},
+                    FittingCase{"one byte more than the room left", 100, bufferSize - 100 + 1},
+                    FittingCase{"exactly an empty buffer's room", 0, bufferSize},
+                    FittingCase{"one byte short of the buffer after a byte", 1, bufferSize - 1},
+                    FittingCase{"the buffer's size after some bytes", 100, bufferSize},
+                    FittingCase{"one byte more than the buffer", 100, bufferSize + 1},
+                    FittingCase{"three buffers", 100, 3 * bufferSize}),
+    CaseName());
+
 // A signal without SA_RESTART, again and again, while a write waits for the reader: each write
 // it cuts short, or that it interrupts, is taken up where it stopped.
 TEST(StandardOutput, TakesUpWritesThatSignalsCutShort) {

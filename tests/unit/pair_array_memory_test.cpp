@@ -58,7 +58,7 @@ TEST(PairArrayMemory, StorageThatCannotBeHadLeavesArraysWhole) {
         problems += "; ";
       }
     };
-    expect(!PairArray::canHold(2'000'000'000), "canHold of a huge capacity");
+    expect(!PairArray::obtain(2'000'000'000).held(), "storage held for a huge capacity");
 
     const PairArray huge(2'000'000'000);
     expect(huge.getCapacity() == 0 && huge.getCount() == 0, "huge construction not empty");

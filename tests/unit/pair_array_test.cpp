@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/case_name.h"
 #include "support/failing_slot_memory.h"
 #include "support/flush_counter.h"
 #include "support/table_entries.h"
@@ -346,9 +347,67 @@ TEST(PairArrayInit, NegativeCapacityGivesAnEmptyArray) {
   EXPECT_FALSE(table->init(-1));
   EXPECT_EQ(table->getCapacity(), 0);
   EXPECT_EQ(table->getCount(), 0);
-  EXPECT_FALSE(PairArray::canHold(-1));
-  EXPECT_TRUE(PairArray::canHold(0));
-  EXPECT_TRUE(PairArray::canHold(10));
+}
+
+// The storage for a capacity is asked for once: the table built from it takes it as it is.
+TEST(PairArrayStorage, IsAskedForOnceAndTakenByTheTable) {
+  failingSlotMemory::refuse(0);
+  const long before = failingSlotMemory::requestsMade();
+  PairArray::Storage storage = PairArray::obtain(3);
+  ASSERT_TRUE(storage.held());
+  EXPECT_EQ(storage.capacity(), 3);
+  const Pair* const granted = failingSlotMemory::lastGranted();
+  const std::string trace = capturedStdout([&] {
+    PairArray table(std::move(storage));
+    EXPECT_EQ(table.getCapacity(), 3);
+    EXPECT_EQ(failingSlotMemory::requestsMade() - before, 1);
+    for (const char* name : {"a", "b", "c"}) {
+      EXPECT_EQ(table.insert(name, 1), PairArray::pairAppended) << name;
+    }
+    EXPECT_EQ(table.insert("d", 1), PairArray::notStored);
+    EXPECT_EQ(table.pairs().data(), granted);
+  });
+  EXPECT_EQ(trace, "constructor is done!\nDestructor is done\n");
+}
+
+struct StorageCase {
+  const char* what;
+  std::int32_t capacity;
+  bool refuseNext;
+  bool held;
+  std::int32_t heldCapacity;
+};
+
+class PairArrayStorageOf : public testing::TestWithParam<StorageCase> {};
+
+TEST_P(PairArrayStorageOf, IsHeldOnlyWhenItCanBeHad) {
+  const StorageCase& c = GetParam();
+  failingSlotMemory::refuse(c.refuseNext ? 1 : 0);
+  const PairArray::Storage storage = PairArray::obtain(c.capacity);
+  failingSlotMemory::refuse(0);
+  EXPECT_EQ(storage.held(), c.held);
+  EXPECT_EQ(storage.capacity(), c.heldCapacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacities, PairArrayStorageOf,
+                         testing::Values(StorageCase{"negative", -1, false, false, 0},
+                                         StorageCase{"zero, which needs none", 0, true, true, 0},
+                                         StorageCase{"ten", 10, false, true, 10},
+                                         StorageCase{"ten, refused", 10, true, false, 0}),
+                         CaseName());
+
+// Storage that was not had gives an empty table, with no request of its own.
+TEST(PairArrayStorage, NotHeldGivesAnEmptyTable) {
+  failingSlotMemory::refuse(1);
+  PairArray::Storage storage = PairArray::obtain(5);
+  failingSlotMemory::refuse(0);
+  const long before = failingSlotMemory::requestsMade();
+  capturedStdout([&] {
+    PairArray table(std::move(storage));
+    EXPECT_EQ(table.getCapacity(), 0);
+    EXPECT_EQ(table.insert("a", 1), PairArray::notStored);
+  });
+  EXPECT_EQ(failingSlotMemory::requestsMade(), before);
 }
 
 // Lookups compare names as fixed-width words, which holds only while every filled slot keeps its

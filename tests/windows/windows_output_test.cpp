@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"three byte cjk", "\xE5\x90\x8D\xE5\x89\x8D", u"\u540D\u524D"},
                     ConversionCase{"four byte as a surrogate pair", "a\xF0\x9F\x98\x80z", u"a\U0001F600z"},
                     ConversionCase{"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+                    ConversionCase{"first code point of two units", "\xF0\x90\x80\x80", u"\U00010000"},
+                    ConversionCase{"last code point of one unit", "\xEF\xBF\xBF", u"\uFFFF"},
+                    ConversionCase{"the last high surrogate's first pair", "\xF4\x8F\xB0\x80", u"\U0010FC00"},
                     ConversionCase{"lone continuation", "a\x80z", u"a\uFFFDz"},
                     ConversionCase{"cut character before ascii", "\xE5\x90z", u"\uFFFDz"},
                     ConversionCase{"cut character at the very end", "ab\xF0\x9F\x98", u"ab\uFFFD"},
@@ -165,6 +168,23 @@ TEST(Utf16Conversion, RefusesRoomTooSmallForTheWorstCase) {
   Utf16Converter converter;
   std::vector<char16_t> room(2);
   EXPECT_EQ(converter.convert({"abc", 3}, room), 0U);
+}
+
+// The room the worst case needs, exactly: a piece after a cut character's start, whose first
+// byte breaks it off (U+FFFD and the byte), then characters of four bytes cut at the end. One
+// unit less is refused, and what was refused is converted in the room it asks for.
+TEST(Utf16Conversion, TakesExactlyTheRoomItAsksFor) {
+  const std::string piece = "z\xF0\x9F\x98\x80\xF0\x9F\x98";
+  for (std::size_t length = 1; length <= piece.size(); ++length) {
+    Utf16Converter refused;
+    std::vector<char16_t> small(Utf16Converter::unitsFor(length) - 1);
+    std::vector<char16_t> room(Utf16Converter::unitsFor(length));
+    std::vector<char16_t> start(Utf16Converter::unitsFor(3));
+    ASSERT_EQ(refused.convert({"\xF0\x9F\x98", 3}, start), 0U);
+    EXPECT_EQ(refused.convert({piece.data(), length}, small), 0U) << "one unit short, " << length << " bytes";
+    EXPECT_TRUE(refused.waiting()) << "a refused piece changes nothing";
+    EXPECT_GT(refused.convert({piece.data(), length}, room), 0U) << length << " bytes";
+  }
 }
 
 struct LineEndCase {

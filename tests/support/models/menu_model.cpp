@@ -2,7 +2,9 @@
 #include "menu_model.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <string>
 
 #include "support/menu_texts.h"
 
@@ -15,19 +17,70 @@ bool isSpace(char ch) {
 }
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// NUL and the other C0 controls, DEL, and the C1 controls as UTF-8 writes them (C2 80 to C2 9F).
+// The length of the well-formed UTF-8 character that begins at word[at], by Unicode's table of
+// well-formed byte sequences; 0 when none begins there.
+std::size_t characterLengthAt(const std::string& word, std::size_t at) {
+  struct Form {
+    unsigned firstLead, lastLead, firstSecond, lastSecond;
+    std::size_t length;
+  };
+  static constexpr std::array<Form, 9> forms{{{0x00, 0x7F, 0x00, 0x00, 1},
+                                              {0xC2, 0xDF, 0x80, 0xBF, 2},
+                                              {0xE0, 0xE0, 0xA0, 0xBF, 3},
+                                              {0xE1, 0xEC, 0x80, 0xBF, 3},
+                                              {0xED, 0xED, 0x80, 0x9F, 3},
+                                              {0xEE, 0xEF, 0x80, 0xBF, 3},
+                                              {0xF0, 0xF0, 0x90, 0xBF, 4},
+                                              {0xF1, 0xF3, 0x80, 0xBF, 4},
+                                              {0xF4, 0xF4, 0x80, 0x8F, 4}}};
+  const auto byteAt = [&word](std::size_t i) { return static_cast<unsigned char>(word[i]); };
+  for (const Form& form : forms) {
+    if (byteAt(at) < form.firstLead || byteAt(at) > form.lastLead) {
+      continue;
+    }
+    if (at + form.length > word.size()) {
+      return 0;
+    }
+    for (std::size_t i = 1; i < form.length; ++i) {
+      const unsigned first = i == 1 ? form.firstSecond : 0x80;
+      const unsigned last = i == 1 ? form.lastSecond : 0xBF;
+      if (byteAt(at + i) < first || byteAt(at + i) > last) {
+        return 0;
+      }
+    }
+    return form.length;
+  }
+  return 0;
+}
+
+// NUL and the other C0 controls and DEL; the C1 controls, as UTF-8 characters or as bytes 80 to
+// 9F that are part of no character; and the direction embeddings, overrides and isolates
+// (E2 80 AA to E2 80 AE, E2 81 A6 to E2 81 A9).
 bool holdsControlCharacter(const std::string& word) {
-  for (std::size_t i = 0; i < word.size(); ++i) {
+  for (std::size_t i = 0; i < word.size();) {
     const auto byte = static_cast<unsigned char>(word[i]);
     if (byte < 0x20 || byte == 0x7F) {
       return true;
     }
-    if (byte == 0xC2 && i + 1 < word.size()) {
-      const auto next = static_cast<unsigned char>(word[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
+    const std::size_t length = characterLengthAt(word, i);
+    if (length == 0) {
+      if (byte >= 0x80 && byte <= 0x9F) {
         return true;
       }
+      ++i;
+      continue;
     }
+    const std::string character = word.substr(i, length);
+    if (character >= "\xC2\x80" && character <= "\xC2\x9F") {
+      return true;
+    }
+    // NOLINTBEGIN(misc-misleading-bidirectional): escapes of the controls looked for
+    if ((character >= "\xE2\x80\xAA" && character <= "\xE2\x80\xAE") ||
+        (character >= "\xE2\x81\xA6" && character <= "\xE2\x81\xA9")) {
+      return true;
+    }
+    // NOLINTEND(misc-misleading-bidirectional)
+    i += length;
   }
   return false;
 }
