@@ -4,58 +4,9 @@
 #include <istream>
 #include <locale>
 
+#include "text/utf8_decoder.h"
+
 namespace {
-
-// One step through UTF-8 text: the character that begins it, or, when no valid character does,
-// its first byte alone.
-struct Utf8Step {
-  std::size_t length = 1;
-  char32_t character = 0;
-  bool valid = false;
-};
-
-// The whole of the check's UTF-8 decoding: a valid character is a shortest form of a scalar
-// value (no overlong form, no surrogate, nothing past U+10FFFF), complete within text.
-Utf8Step stepUtf8(std::string_view text) noexcept {
-  const auto byteAt = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byteAt(0);
-  if (lead < 0x80U) {
-    return {1, lead, true};
-  }
-  std::size_t length = 0;
-  char32_t character = 0;
-  unsigned char low = 0x80U;   // the range of the byte after the lead, which rules out the forms
-  unsigned char high = 0xBFU;  // that are overlong, surrogates or too large
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    length = 2;
-    character = lead & 0x1FU;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    length = 3;
-    character = lead & 0x0FU;
-    low = lead == 0xE0U ? 0xA0U : low;
-    high = lead == 0xEDU ? 0x9FU : high;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    length = 4;
-    character = lead & 0x07U;
-    low = lead == 0xF0U ? 0x90U : low;
-    high = lead == 0xF4U ? 0x8FU : high;
-  } else {
-    return {};
-  }
-  if (text.size() < length) {
-    return {};
-  }
-  for (std::size_t at = 1; at < length; ++at) {
-    const unsigned char byte = byteAt(at);
-    if (byte < low || byte > high) {
-      return {};
-    }
-    low = 0x80U;
-    high = 0xBFU;
-    character = (character << 6U) | (byte & 0x3FU);
-  }
-  return {length, character, true};
-}
 
 constexpr bool isC1Control(char32_t character) noexcept { return character >= 0x80 && character <= 0x9F; }
 
@@ -67,8 +18,10 @@ constexpr bool turnsDirection(char32_t character) noexcept {
 
 bool nameMayBe(std::string_view word) noexcept {
   while (!word.empty()) {
-    const Utf8Step step = stepUtf8(word);
-    if (step.valid ? isC1Control(step.character) || turnsDirection(step.character)
+    // A valid character is a shortest form of a scalar value (no overlong form, no surrogate,
+    // nothing past U+10FFFF), complete within the word; else its first byte stands alone.
+    const Utf8Character step = utf8CharacterAt(word, 0);
+    if (step.valid ? isC1Control(step.point) || turnsDirection(step.point)
                    : isC1Control(static_cast<unsigned char>(word.front()))) {
       return false;
     }
