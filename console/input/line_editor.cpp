@@ -274,9 +274,13 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view with
   std::copy(with.begin(), with.end(), offset(from));
   length = from + with.size() + kept;
   at = std::min(cursorAfter, length);
-  // The cursor off the middle of a unit, where the edit made one across it.
+  // The cursor off the middle of a unit, where the edit made one across it: kept bytes side by
+  // side may make a character whole, and its start may lie before the byte just typed.
   if (at > 0 && at < length) {
-    at = unitAfter(unitBefore(at));
+    const std::size_t start = lineUnits::unitStartAt(line(), at);
+    if (start != at) {
+      at = lineUnits::nextUnitEnd(line(), start);
+    }
   }
   last = kind;
   return true;
