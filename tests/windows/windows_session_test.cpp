@@ -542,8 +542,7 @@ TEST_F(WindowsConsole, ALineErasedAcrossTheRowsEdgeStartsAfterThePrompt) {
   session.sendKeys("peq");
   session.waitForEnd();
   const std::string out = report();
-  EXPECT_NE(out.find("s\noper vvodak\n\x1B[1     C\n" + prompt + "p\nk = 1\n"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find("s\noper vvodak\n\x1B[1     C\n" + prompt + "p\nk = 1\n"), std::string::npos) << out;
 }
 
 // The console's buffer made narrower while a name is typed: the line is drawn again at the new
@@ -578,8 +577,7 @@ TEST_F(WindowsConsole, ALineBeingTypedFollowsANewWidth) {
   // cursor up a row and to the row's end, which wine's console, moving no cursor by sequences,
   // shows as text: each of those moves where it stands on the screen is what the editor made of
   // the width and of where the line starts.
-  EXPECT_NE(out.find("\noper vvodaabcdefghij\n\x1B[19C\x1B 1Cj\nWhat do you want to\n"),
-            std::string::npos)
+  EXPECT_NE(out.find("\noper vvodaabcdefghij\n\x1B[19C\x1B 1Cj\nWhat do you want to\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("\nabcdefg = 1\n"), std::string::npos) << out;
 }
