@@ -2,21 +2,9 @@
 // Lines typed on the terminal while it is standard input, read and edited by the program.
 #include "console/posix/line_reader.h"
 
-#include <algorithm>
-
+#include "console/input/line_units.h"
 #include "console/output/output.h"
 #include "console/posix/key_mode_settings.h"
-
-namespace {
-
-// The columns of a prompt: one for each character.
-int columnsOf(std::string_view text) {
-  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
-  }));
-}
-
-}  // namespace
 
 void LineReader::use(const Settings& settings, const termios& own) noexcept {
   given = settings;
@@ -52,7 +40,7 @@ void LineReader::startLine() {
   }
   if (given.outputIsConsole) {
     const std::string_view prompt = linePrompt != nullptr ? linePrompt : "";
-    editor.startLine(columnsOf(prompt), prompt);
+    editor.startLine(static_cast<int>(lineUnits::columnsOf(prompt, 0, prompt.size())), prompt);
   } else {
     editor.startLine(echoColumn, "");
   }

@@ -25,10 +25,9 @@ class TerminalMode {
   // The signals that a change of mode holds back: the guarded ones, once they are known.
   void holdBackDuringChanges(const sigset_t& guarded) noexcept { held = &guarded; }
 
-  // Key mode, or the terminal's own settings; false when the terminal took no change. From the
-  // background, key mode first waits, stopped as the shell expects, for the foreground.
+  // Key mode; false when the terminal took no change. From the background, it first waits,
+  // stopped as the shell expects, for the foreground. close() gives the terminal its own settings.
   bool enterKeyMode() noexcept { return switchTo(keyMode); }
-  bool leaveKeyMode() noexcept { return switchTo(ownMode); }
   // Continued in the background and read again: key mode is wanted, the terminal has its own.
   [[nodiscard]] bool keyModeAwaited() const noexcept { return activeMode != appliedMode; }
   [[nodiscard]] bool inKeyMode() const noexcept { return appliedMode == keyMode; }
